@@ -1,0 +1,3 @@
+#include "strava/StravaLog.h"
+
+Q_LOGGING_CATEGORY(lcStrava, "Gearframe Strava")

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcAutoSync)
+Q_DECLARE_LOGGING_CATEGORY(lcSyncWizard)
+Q_DECLARE_LOGGING_CATEGORY(lcRearSync)
+Q_DECLARE_LOGGING_CATEGORY(lcTimeline)
+Q_DECLARE_LOGGING_CATEGORY(lcClipMeasure)
