@@ -44,9 +44,11 @@ QString InterfaceFiles::resolve(const QString &requestPath) const
     if (path.endsWith(QLatin1Char('/')) && path.size() > 1)
         path.chop(1);
 
-    for (const QString &candidate : {path, path + QStringLiteral(".html"), path + QStringLiteral("/index.html")}) {
-        if (candidate == QLatin1String("/"))
-            continue;
+    const QString base = path == QLatin1String("/") ? QString() : path;
+    QStringList candidates{base + QStringLiteral("/index.html")};
+    if (!base.isEmpty())
+        candidates = QStringList{base, base + QStringLiteral(".html")} + candidates;
+    for (const QString &candidate : std::as_const(candidates)) {
         const QString stored = m_root + candidate;
         if (isStoredFile(stored))
             return stored;

@@ -18,8 +18,8 @@ public:
         setRequest(request);
         setUrl(request.url());
         setOperation(op);
+        open(QIODevice::ReadOnly); // before setError: opening clears the error text
         setError(ContentAccessDenied, OriginPolicy::refusal(request.url()));
-        open(QIODevice::ReadOnly);
         setFinished(true);
         QTimer::singleShot(0, this, [this] {
             emit errorOccurred(ContentAccessDenied);
