@@ -6,6 +6,26 @@ MenuBar {
     id: menuBar
     required property ApplicationWindow window
 
+    background: Rectangle {
+        implicitHeight: 28
+        color: Theme.page
+        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Theme.border }
+    }
+    delegate: MenuBarItem {
+        id: menuBarItem
+        contentItem: Text {
+            text: menuBarItem.text.replace("&", "")
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: menuBarItem.highlighted ? Theme.textPrimary : Theme.textMuted
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            color: menuBarItem.highlighted ? Theme.border : "transparent"
+            radius: 4
+        }
+    }
+
     // Edit commands act on whatever text field has the keyboard focus.
     function editFocused(command) {
         const item = window.activeFocusItem
