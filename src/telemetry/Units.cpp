@@ -1,5 +1,6 @@
 #include "telemetry/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -36,10 +37,16 @@ QString formatFixed(double value, int decimals)
     return placeDecimalPoint(scaled == 0 ? 0.0L : scaled, decimals);
 }
 
+double roundHalfUp(double value)
+{
+    // In long double, value + 0.5 is exact, so a value just below a half cannot round up by accident.
+    const long double rounded = std::floor(static_cast<long double>(value) + 0.5L);
+    return rounded == 0 ? 0.0 : static_cast<double>(rounded);
+}
+
 QString formatWhole(double value)
 {
-    const long double rounded = std::floor(static_cast<long double>(value) + 0.5L);
-    return placeDecimalPoint(rounded == 0 ? 0.0L : rounded, 0);
+    return placeDecimalPoint(roundHalfUp(value), 0);
 }
 
 DisplayValue formatSpeed(double kmh, const UnitSystem &units)
@@ -63,10 +70,23 @@ DisplayValue formatDistance(double metres, const UnitSystem &units)
     return {formatFixed(metres / 1000.0, 1), QStringLiteral("km")};
 }
 
+namespace {
+
+// Whole seconds of |seconds|, fractions dropped. Non-finite input reads as 0 and absurd magnitudes
+// are clamped, so a broken time can never reach an undefined float-to-integer conversion.
+std::int64_t wholeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return 0;
+    return static_cast<std::int64_t>(std::floor(std::min(std::fabs(seconds), 1e15)));
+}
+
+} // namespace
+
 QString formatClock(double seconds)
 {
     const bool negative = seconds < 0;
-    const auto whole = static_cast<std::int64_t>(std::floor(std::fabs(seconds)));
+    const std::int64_t whole = wholeSeconds(seconds);
     const QString text = QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
     return negative && whole > 0 ? QLatin1Char('-') + text : text;
 }
@@ -74,7 +94,7 @@ QString formatClock(double seconds)
 QString formatElapsed(double seconds)
 {
     const bool negative = seconds < 0;
-    const auto whole = static_cast<std::int64_t>(std::floor(std::fabs(seconds)));
+    const std::int64_t whole = wholeSeconds(seconds);
     const std::int64_t hours = whole / 3600;
     const std::int64_t minutes = (whole % 3600) / 60;
     const std::int64_t secs = whole % 60;

@@ -31,5 +31,7 @@ QString formatElapsed(double seconds);
 QString formatFixed(double value, int decimals);
 // Whole number, an exact half rounded towards positive infinity.
 QString formatWhole(double value);
+// The same rounding as a number: −2.5 → −2, 2.5 → 3, 0.49999999999999994 → 0.
+double roundHalfUp(double value);
 
 } // namespace gf
