@@ -13,13 +13,6 @@ namespace gf::ffmpeg {
 
 namespace {
 
-void quietenLibraries()
-{
-    // FFmpeg reports every damaged packet of a broken file on stderr; our callers get the reason
-    // through the returned message instead.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 int interruptRequested(void *opaque)
 {
@@ -35,6 +28,14 @@ std::int64_t nowNs()
 }
 
 } // namespace
+
+void quietenLibraries()
+{
+    // FFmpeg reports every damaged packet of a broken file on stderr; our callers get the reason
+    // through the returned message instead.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
 
 FramePtr makeFrame()
 {

@@ -53,6 +53,10 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerDeleter>;
 
+// FFmpeg reports every damaged packet and every encoder statistic on stderr; callers get what
+// matters through the returned message instead. Safe to call from any thread, any number of times.
+void quietenLibraries();
+
 FramePtr makeFrame();
 PacketPtr makePacket();
 
