@@ -198,8 +198,9 @@ void readRecord(Decoder &d, const Definition &def, const unsigned char *data, st
         case Altitude: altitude = *v / 5.0 - 500.0; break;
         case EnhancedAltitude: enhancedAltitude = *v / 5.0 - 500.0; break;
         case HeartRate:
-            if (*v > 0)
-                p.heartRate = *v;
+            if (*v == 0)
+                continue; // a strap that lost contact, not a measurement
+            p.heartRate = *v;
             break;
         case Cadence: p.cadence = *v; break;
         case Distance: distance = *v / 100.0; break;

@@ -116,8 +116,9 @@ public:
 
     void raw(const QByteArray &bytes) { m_data += bytes; }
 
-    // The whole file: header (12 or 14 bytes, CRC-protected when 14), data, file CRC.
-    QByteArray file(int headerSize = 14, bool correctCrc = true) const
+    // The whole file: header (12 or 14 bytes, CRC-protected when 14), data, file CRC. headerCrc
+    // other than -1 is written as the header's CRC instead of the right one.
+    QByteArray file(int headerSize = 14, bool correctCrc = true, int headerCrc = -1) const
     {
         QByteArray out;
         out += static_cast<char>(headerSize);
@@ -129,7 +130,8 @@ public:
             out += static_cast<char>((size >> (8 * i)) & 0xFF);
         out += ".FIT";
         if (headerSize >= 14) {
-            const quint16 crc = fitCrc(reinterpret_cast<const unsigned char *>(out.constData()), 12);
+            const quint16 crc = headerCrc >= 0 ? quint16(headerCrc)
+                                               : fitCrc(reinterpret_cast<const unsigned char *>(out.constData()), 12);
             out += static_cast<char>(crc & 0xFF);
             out += static_cast<char>(crc >> 8);
         }
