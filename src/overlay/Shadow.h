@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+namespace gf {
+
+// A shadow the way a 2D canvas makes one: the drawn shape's alpha, tinted with `color`, blurred
+// by a Gaussian of standard deviation blur ÷ 2 and laid under the shape, moved by `offset`.
+// Blur and offset are in device pixels, untouched by the painter's transform, and the shadow
+// takes the painter's opacity like the shape does.
+//
+// `paint` draws the shape on the painter it is handed; it is called twice, once into a small
+// mask of the shape's padded bounding box (opacity 1) and once onto `painter`. `bounds` is the
+// shape's extent in the painter's user units. Large blurs are computed at a reduced resolution,
+// which a Gaussian of that width cannot tell apart. Keeps nothing between calls; any thread.
+void paintWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, qreal blur,
+                     const std::function<void(QPainter &)> &paint, QPointF offset = {});
+
+} // namespace gf
