@@ -1,0 +1,79 @@
+#include "video/ClipIntake.h"
+
+#include "video/NameOrder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+namespace gf {
+
+namespace {
+
+// Clips for the video files among `paths`, without ids yet.
+QList<VideoClip> videoClipsFor(const QStringList &paths)
+{
+    QList<VideoClip> clips;
+    for (const QString &path : paths) {
+        if (isVideoFile(path))
+            clips.append(videoClipForFile(path));
+    }
+    return clips;
+}
+
+QList<VideoClip> withNewIds(QList<VideoClip> clips)
+{
+    for (VideoClip &clip : clips)
+        clip.id = newClipId();
+    return clips;
+}
+
+} // namespace
+
+bool isVideoFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    static const QMimeDatabase database;
+    return database.mimeTypeForFile(info).name().startsWith(QLatin1String("video/"));
+}
+
+QList<VideoClip> takeFrontClips(const QStringList &paths)
+{
+    // Ids are handed out after sorting so that they count up in library order.
+    return withNewIds(sortedByNaturalName(videoClipsFor(paths)));
+}
+
+QList<VideoClip> takeRearClips(const QStringList &paths)
+{
+    return withNewIds(videoClipsFor(paths));
+}
+
+std::optional<QString> rideFileKind(const QString &fileName)
+{
+    const QString lower = fileName.toLower();
+    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? lower : lower.mid(dot + 1);
+    if (extension == QLatin1String("gpx") || extension == QLatin1String("tcx"))
+        return QStringLiteral("gpx");
+    if (extension == QLatin1String("fit"))
+        return QStringLiteral("fit");
+    return std::nullopt;
+}
+
+std::optional<Result<RideFileDrop>> takeRideFile(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return std::nullopt;
+    const QFileInfo info(paths.first());
+    const std::optional<QString> kind = rideFileKind(info.fileName());
+    if (!kind)
+        return std::nullopt;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<RideFileDrop>::failure(QStringLiteral("Could not read %1: %2").arg(info.fileName(), file.errorString()));
+    return Result<RideFileDrop>(RideFileDrop{file.readAll(), info.fileName(), *kind});
+}
+
+} // namespace gf
