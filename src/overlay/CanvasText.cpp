@@ -7,23 +7,51 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace gf {
 
 namespace {
 
-// Where the text starts and where its alphabetic baseline lies, for an anchor at (x, y).
-QPointF textOrigin(const QFontMetricsF &metrics, const QString &text, qreal x, qreal y, TextAlign align,
-                   TextBaseline baseline)
+// Qt's font engines work in whole pixels: a font asked for 11.7 px is rasterised at 12. The exact
+// size is kept in the QFont (as points) and reached by drawing a whole-pixel face scaled down to
+// it, which unhinted outlines allow without changing their shapes.
+struct ExactFont
 {
+    QFont face;      // whole-pixel face
+    qreal factor;    // requested size ÷ face size
+    QFontMetricsF metrics;
+};
+
+ExactFont exactFont(const QFont &font, const QPaintDevice *device)
+{
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    const qreal wanted = font.pointSizeF() > 0 ? font.pointSizeF() * dpi / 72.0 : qreal(font.pixelSize());
+    QFont face = font;
+    const int whole = std::max(1, int(std::ceil(wanted)));
+    face.setPixelSize(whole);
+    return {face, wanted / whole, QFontMetricsF(face, device)};
+}
+
+struct Placement
+{
+    QPointF origin; // start of the text on its alphabetic baseline
+    qreal width;
+};
+
+Placement place(const ExactFont &font, const QString &text, qreal x, qreal y, TextAlign align, TextBaseline baseline)
+{
+    const qreal width = font.metrics.horizontalAdvance(text) * font.factor;
     qreal left = x;
-    if (align != TextAlign::Left) {
-        const qreal width = metrics.horizontalAdvance(text);
-        left = align == TextAlign::Center ? x - width / 2 : x - width;
-    }
+    if (align == TextAlign::Center)
+        left = x - width / 2;
+    else if (align == TextAlign::Right)
+        left = x - width;
     qreal base = y;
     if (baseline == TextBaseline::Middle)
-        base = y + (metrics.ascent() - metrics.descent()) / 2;
-    return {left, base};
+        base = y + (font.metrics.ascent() - font.metrics.descent()) * font.factor / 2;
+    return {{left, base}, width};
 }
 
 } // namespace
@@ -44,7 +72,8 @@ QFont canvasFont(int weight, qreal pixelSize, const QPaintDevice *device)
 
 qreal canvasTextWidth(const QFont &font, const QString &text, const QPaintDevice *device)
 {
-    return QFontMetricsF(font, device).horizontalAdvance(text);
+    const ExactFont exact = exactFont(font, device);
+    return exact.metrics.horizontalAdvance(text) * exact.factor;
 }
 
 void drawCanvasText(QPainter &painter, const QString &text, qreal x, qreal y, const QColor &color,
@@ -52,23 +81,34 @@ void drawCanvasText(QPainter &painter, const QString &text, qreal x, qreal y, co
 {
     if (text.isEmpty())
         return;
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QFont font = painter.font();
+    const ExactFont exact = exactFont(font, painter.device());
+    const Placement at = place(exact, text, x, y, align, baseline);
     const QPen pen = painter.pen();
+    const QTransform transform = painter.transform();
     painter.setPen(color);
-    painter.drawText(textOrigin(metrics, text, x, y, align, baseline), text);
+    painter.setFont(exact.face);
+    painter.translate(at.origin);
+    painter.scale(exact.factor, exact.factor);
+    painter.drawText(QPointF(0, 0), text);
+    painter.setTransform(transform);
+    painter.setFont(font);
     painter.setPen(pen);
 }
 
 QRectF canvasTextBounds(const QFont &font, const QString &text, qreal x, qreal y, TextAlign align,
                         TextBaseline baseline, const QPaintDevice *device)
 {
-    const QFontMetricsF metrics(font, device);
-    const QPointF origin = textOrigin(metrics, text, x, y, align, baseline);
-    const QRectF line(origin.x(), origin.y() - metrics.ascent(), metrics.horizontalAdvance(text),
-                      metrics.ascent() + metrics.descent());
+    const ExactFont exact = exactFont(font, device);
+    const Placement at = place(exact, text, x, y, align, baseline);
+    const qreal ascent = exact.metrics.ascent() * exact.factor;
+    const qreal descent = exact.metrics.descent() * exact.factor;
+    const QRectF line(at.origin.x(), at.origin.y() - ascent, at.width, ascent + descent);
+    const QRectF ink = exact.metrics.boundingRect(text);
+    const QRectF inked(at.origin + ink.topLeft() * exact.factor, ink.size() * exact.factor);
     // Glyphs may ink outside their advance (bearings, overshoot); a little slack costs nothing.
-    const qreal slack = metrics.height() * 0.25 + 1;
-    return line.united(metrics.boundingRect(text).translated(origin)).adjusted(-slack, -slack, slack, slack);
+    const qreal slack = (ascent + descent) * 0.25 + 1;
+    return line.united(inked).adjusted(-slack, -slack, slack, slack);
 }
 
 } // namespace gf

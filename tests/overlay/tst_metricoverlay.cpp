@@ -55,6 +55,7 @@ private slots:
     void opacityMultipliesEveryPixel();
     void clearsUnlessSkipClear_data();
     void clearsUnlessSkipClear();
+    void fontSizesAreNotRounded();
 };
 
 void TestMetricOverlay::defaultsAndVocabulary()
@@ -315,6 +316,31 @@ void TestMetricOverlay::clearsUnlessSkipClear()
     QCOMPARE(image.pixel(10, 10), red.rgba()); // above the area: never touched
     QCOMPARE(image.pixel(390, 60), skipClear ? red.rgba() : QRgb(0));
     QCOMPARE(image.pixel(390, 290), red.rgba()); // below the area
+}
+
+// At scale 1.3 the label font is 11.7 px, at 4/3 it is 12 px: the inked label must narrow by the
+// same 2.5 %, which a font rounded to whole pixels would not do.
+void TestMetricOverlay::fontSizesAreNotRounded()
+{
+    const auto labelInkWidth = [](double s) {
+        const QImage image = paintToImage(QSize(400, 200), [s](QPainter &p) {
+            drawMetricTile(p, 0, 0, 200 * s, 54 * s, QStringLiteral("HEART RATE"), QString(), QString(),
+                           QColor(0, 255, 0), s);
+        });
+        int minX = image.width(), maxX = -1;
+        for (int y = 0; y < int(18 * s); ++y) {
+            for (int x = int(6 * s); x < image.width(); ++x) {
+                const QColor c = pixelAt(image, x, y);
+                if (alphaAt(image, x, y) > 0 && c.green() > 128 && c.red() < 64) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+            }
+        }
+        return double(maxX - minX + 1);
+    };
+    const double ratio = labelInkWidth(1.3) / labelInkWidth(4.0 / 3.0);
+    QVERIFY2(qAbs(ratio - 11.7 / 12.0) < 0.012, qPrintable(QString::number(ratio)));
 }
 
 QTEST_MAIN(TestMetricOverlay)
