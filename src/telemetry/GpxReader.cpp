@@ -36,48 +36,96 @@ std::optional<double> decimalReading(const xml_node &element)
     return v;
 }
 
+// The elements of one track point that the reading rules look at, found in one walk instead of a
+// search per rule (the rules ask for up to a dozen "first descendant" lookups a point).
+class PointElements
+{
+public:
+    explicit PointElements(const xml_node &trkpt) : m_trkpt(trkpt)
+    {
+        xml::forEachElement(trkpt, [this](const xml_node &e) {
+            const std::string_view name = xml::localName(e);
+            if (name == "ele" || name == "time" || name == "extensions" || name == "hr" || name == "cad"
+                || name == "power" || name == "atemp" || name == "TrackPointExtension") {
+                if (m_count < MAX_HITS)
+                    m_hits[m_count] = e;
+                ++m_count;
+            }
+        });
+    }
+
+    // The first element named `name` below `root` (the point or one of its descendants).
+    xml_node first(const xml_node &root, std::string_view name) const
+    {
+        if (!root)
+            return {};
+        if (m_count > MAX_HITS) // an unusual point: fall back to searching its tree
+            return xml::firstDescendant(root, name);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (xml::localName(m_hits[i]) == name && (root == m_trkpt || isBelow(m_hits[i], root)))
+                return m_hits[i];
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::size_t MAX_HITS = 24;
+
+    bool isBelow(xml_node node, const xml_node &root) const
+    {
+        for (node = node.parent(); node && node != m_trkpt; node = node.parent()) {
+            if (node == root)
+                return true;
+        }
+        return false;
+    }
+
+    xml_node m_trkpt;
+    xml_node m_hits[MAX_HITS];
+    std::size_t m_count = 0;
+};
+
 // Heart rate and cadence: a Garmin TrackPointExtension value beats one found earlier in the same
 // extensions block; with neither, any such element of the point serves.
-std::optional<double> extensionReading(const xml_node &trkpt, const xml_node &extensions, std::string_view name)
+std::optional<double> extensionReading(const PointElements &e, const xml_node &trkpt, const xml_node &extensions,
+                                       std::string_view name)
 {
     std::optional<double> value;
     if (extensions) {
-        value = wholeReading(xml::firstDescendant(extensions, name));
-        if (const xml_node tpe = xml::firstDescendant(extensions, "TrackPointExtension")) {
-            if (const xml_node inTpe = xml::firstDescendant(tpe, name))
+        value = wholeReading(e.first(extensions, name));
+        if (const xml_node tpe = e.first(extensions, "TrackPointExtension")) {
+            if (const xml_node inTpe = e.first(tpe, name))
                 value = wholeReading(inTpe);
         }
     }
     if (!value)
-        value = wholeReading(xml::firstDescendant(trkpt, name));
+        value = wholeReading(e.first(trkpt, name));
     return value;
 }
 
 // Power and temperature: the first such element inside extensions, else anywhere in the point.
 template <typename Read>
-std::optional<double> firstReading(const xml_node &trkpt, const xml_node &extensions, std::string_view name,
-                                   Read read)
+std::optional<double> firstReading(const PointElements &e, const xml_node &trkpt, const xml_node &extensions,
+                                   std::string_view name, Read read)
 {
     std::optional<double> value;
     if (extensions)
-        value = read(xml::firstDescendant(extensions, name));
+        value = read(e.first(extensions, name));
     if (!value)
-        value = read(xml::firstDescendant(trkpt, name));
+        value = read(e.first(trkpt, name));
     return value;
 }
 
-struct PointRead
+struct PointTime
 {
-    TelemetryPoint point;
     double time = 0;           // seconds since the epoch, or the point's index for a file without times
-    bool timeFromFile = false;
+    bool fromFile = false;
 };
 
 enum class Skip { None, Time, Position };
 
-Skip readPoint(const xml_node &trkpt, std::size_t index, PointRead &out)
+Skip readPoint(const xml_node &trkpt, std::size_t index, TelemetryPoint &p, PointTime &out)
 {
-    TelemetryPoint &p = out.point;
     const pugi::xml_attribute latAttr = trkpt.attribute("lat");
     const pugi::xml_attribute lonAttr = trkpt.attribute("lon");
     const std::optional<double> lat = latAttr ? parseLeadingDecimal(latAttr.value()) : 0.0;
@@ -87,17 +135,10 @@ Skip readPoint(const xml_node &trkpt, std::size_t index, PointRead &out)
     p.lat = lat;
     p.lon = lon;
 
-    // One walk over the point finds the first of each element the reading rules ask for.
-    xml_node ele, time, extensions;
-    xml::forEachElement(trkpt, [&](const xml_node &e) {
-        const std::string_view name = xml::localName(e);
-        if (!ele && name == "ele")
-            ele = e;
-        else if (!time && name == "time")
-            time = e;
-        else if (!extensions && name == "extensions")
-            extensions = e;
-    });
+    const PointElements elements(trkpt);
+    const xml_node ele = elements.first(trkpt, "ele");
+    const xml_node time = elements.first(trkpt, "time");
+    const xml_node extensions = elements.first(trkpt, "extensions");
 
     if (ele) {
         const std::string_view text = xml::text(ele);
@@ -109,14 +150,14 @@ Skip readPoint(const xml_node &trkpt, std::size_t index, PointRead &out)
         if (!t)
             return Skip::Time;
         out.time = *t;
-        out.timeFromFile = true;
+        out.fromFile = true;
     } else {
         out.time = static_cast<double>(index);
     }
-    p.heartRate = extensionReading(trkpt, extensions, "hr");
-    p.cadence = extensionReading(trkpt, extensions, "cad");
-    p.power = firstReading(trkpt, extensions, "power", wholeReading);
-    p.temperature = firstReading(trkpt, extensions, "atemp", decimalReading);
+    p.heartRate = extensionReading(elements, trkpt, extensions, "hr");
+    p.cadence = extensionReading(elements, trkpt, extensions, "cad");
+    p.power = firstReading(elements, trkpt, extensions, "power", wholeReading);
+    p.temperature = firstReading(elements, trkpt, extensions, "atemp", decimalReading);
     return Skip::None;
 }
 
@@ -128,20 +169,26 @@ GpxParseResult parseGpx(QByteArray text)
     const std::unique_ptr<xml::Document> xml = xml::load(std::move(text));
     const std::vector<xml_node> trkpts = xml::recordElements(*xml, "trkpt", "GPX");
 
-    std::vector<PointRead> reads;
-    reads.reserve(trkpts.size());
+    // Points are read straight into the ride, their clock times beside it, to keep a 10-hour ride
+    // from passing through a second buffer of the same size.
+    Ride &ride = result.points;
+    ride.reserve(trkpts.size());
+    std::vector<PointTime> times;
+    times.reserve(trkpts.size());
     std::size_t badTime = 0;
     std::size_t badPosition = 0;
     bool anyTimed = false;
     for (std::size_t i = 0; i < trkpts.size(); ++i) {
-        PointRead read;
-        switch (readPoint(trkpts[i], i, read)) {
-        case Skip::Time: ++badTime; continue;
-        case Skip::Position: ++badPosition; continue;
-        case Skip::None: break;
+        TelemetryPoint &p = ride.emplace_back();
+        PointTime time;
+        const Skip skip = readPoint(trkpts[i], i, p, time);
+        if (skip != Skip::None) {
+            ride.pop_back();
+            ++(skip == Skip::Time ? badTime : badPosition);
+            continue;
         }
-        anyTimed = anyTimed || read.timeFromFile;
-        reads.push_back(std::move(read));
+        anyTimed = anyTimed || time.fromFile;
+        times.push_back(time);
     }
     if (badTime || badPosition) {
         qCWarning(lcGearframe, "GPX track points left out: %zu with an unreadable time, %zu with an unreadable position",
@@ -151,34 +198,43 @@ GpxParseResult parseGpx(QByteArray text)
     // point indices and clock times on one time line, a jump of decades. The timed points are the
     // ride; a file with no time at all keeps the index as its clock.
     if (anyTimed) {
-        const auto untimed = std::erase_if(reads, [](const PointRead &r) { return !r.timeFromFile; });
-        if (untimed)
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < ride.size(); ++i) {
+            if (!times[i].fromFile)
+                continue;
+            if (kept != i) {
+                ride[kept] = std::move(ride[i]);
+                times[kept] = times[i];
+            }
+            ++kept;
+        }
+        if (const std::size_t untimed = ride.size() - kept) {
             qCWarning(lcGearframe, "GPX track points without a time left out beside timed ones: %zu", untimed);
+            ride.resize(kept);
+            times.resize(kept);
+        }
     }
 
-    Ride &ride = result.points;
-    ride.reserve(reads.size());
     double reference = 0;
-    for (PointRead &read : reads) {
-        TelemetryPoint &p = read.point;
-        if (ride.empty()) {
-            reference = std::isnan(read.time) ? 0.0 : read.time;
-            if (read.timeFromFile)
-                result.gpxStartTimeUTC = read.time;
+    for (std::size_t i = 0; i < ride.size(); ++i) {
+        TelemetryPoint &p = ride[i];
+        if (i == 0) {
+            reference = std::isnan(times[0].time) ? 0.0 : times[0].time;
+            if (times[0].fromFile)
+                result.gpxStartTimeUTC = times[0].time;
         }
-        p.timestamp = read.time - reference;
-        if (ride.empty()) {
+        p.timestamp = times[i].time - reference;
+        if (i == 0) {
             p.distance = 0.0;
             p.speed = 0.0;
         } else {
-            const TelemetryPoint &prev = ride.back();
+            const TelemetryPoint &prev = ride[i - 1];
             const double step = haversineDistance(*prev.lat, *prev.lon, *p.lat, *p.lon);
             p.distance = *prev.distance + step;
             const double dt = p.timestamp - prev.timestamp;
             if (dt > 0)
                 p.speed = step / dt * KMH_PER_MPS;
         }
-        ride.push_back(std::move(p));
     }
     smoothSpeeds(ride);
     return result;

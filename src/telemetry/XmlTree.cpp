@@ -7,7 +7,6 @@
 #include <QStringConverter>
 
 #include <algorithm>
-#include <cstring>
 
 namespace gf::xml {
 
@@ -116,9 +115,15 @@ std::vector<pugi::xml_node> recordElements(const Document &document, std::string
 
 std::string_view localName(const pugi::xml_node &node)
 {
+    // One pass for both the length and the prefix: this runs for every element of a ride file.
     const char *name = node.name();
-    const char *colon = std::strrchr(name, ':');
-    return colon ? std::string_view(colon + 1) : std::string_view(name);
+    const char *local = name;
+    const char *c = name;
+    for (; *c; ++c) {
+        if (*c == ':')
+            local = c + 1;
+    }
+    return std::string_view(local, static_cast<std::size_t>(c - local));
 }
 
 pugi::xml_node firstDescendant(const pugi::xml_node &root, std::string_view name)
