@@ -301,6 +301,11 @@ Mp4Writer::~Mp4Writer()
         abort();
 }
 
+bool Mp4Writer::hasH264Encoder()
+{
+    return avcodec_find_encoder_by_name("libx264") != nullptr;
+}
+
 Status Mp4Writer::checkVideo(const Mp4VideoSettings &video)
 {
     auto encoder = openVideoEncoder(video, true);

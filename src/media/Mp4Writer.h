@@ -41,6 +41,9 @@ public:
     Mp4Writer(const Mp4Writer &) = delete;
     Mp4Writer &operator=(const Mp4Writer &) = delete;
 
+    // Whether this system has the H.264 encoder at all; exports need it.
+    static bool hasH264Encoder();
+
     // Whether the H.264 encoder takes this configuration; the reason when it does not.
     static Status checkVideo(const Mp4VideoSettings &video);
     static Status checkAudio(const Mp4AudioSettings &audio);
