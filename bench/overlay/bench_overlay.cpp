@@ -60,16 +60,19 @@ void BM_MetricOverlaySixTiles(benchmark::State &state)
 }
 BENCHMARK(BM_MetricOverlaySixTiles)->Unit(benchmark::kMillisecond);
 
+// Argument: α × 100. At 100 the banner holds (glow from its kept layer); at 50 it is fading in at
+// full size and blurs its three glow passes every frame.
 void BM_MomentBannerFullSize(benchmark::State &state)
 {
     QImage image = frame(1920, 1080);
     QPainter painter(&image);
+    const double alpha = state.range(0) / 100.0;
     for (auto _ : state) {
-        gf::drawMomentBanner(painter, 1920, 1080, 1, 1, QStringLiteral("MAX POWER REACHED"), QStringLiteral("412 W"),
+        gf::drawMomentBanner(painter, 1920, 1080, 1, alpha, QStringLiteral("MAX POWER REACHED"), QStringLiteral("412 W"),
                              QColor(0xf9, 0x73, 0x16));
     }
 }
-BENCHMARK(BM_MomentBannerFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MomentBannerFullSize)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_RouteMap36k(benchmark::State &state)
 {

@@ -6,11 +6,16 @@
 #include "overlay/Shadow.h"
 
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <deque>
+#include <utility>
 
 namespace gf {
 
@@ -36,6 +41,77 @@ QPainterPath boltPath(qreal x, qreal baseline, qreal f)
     return path;
 }
 
+// The three glow passes: a faint black fill of the box under an accent shadow, widest first.
+void paintGlow(QPainter &p, const QRectF &box, const QPainterPath &outline, const QColor &accent, qreal s, qreal k)
+{
+    for (int i = 2; i >= 0; --i) {
+        const QColor fill = QColor::fromRgbF(0, 0, 0, 0.1f - 0.02f * float(i));
+        paintWithShadow(p, box, accent, (20 + 15 * i) * s * k, [&](QPainter &q) { q.fillPath(outline, fill); });
+    }
+}
+
+// The glow of a fully opaque banner is the same picture on every frame of its hold, and the
+// blurs are most of the banner's cost; it is kept as a device-space layer, keyed by everything
+// that shapes it (device transform, box, scale, pop, accent). Composited at full opacity the
+// layer gives exactly what the passes would; while fading, the passes are drawn directly.
+class GlowCache
+{
+public:
+    struct Layer
+    {
+        QImage image;
+        QPoint origin; // device position of the image's top-left pixel
+    };
+
+    static Layer get(const QTransform &toDevice, const QRectF &box, const QPainterPath &outline, const QColor &accent,
+                     qreal s, qreal k)
+    {
+        const QRgba64 rgba = accent.rgba64();
+        const Key key{toDevice.m11(), toDevice.m12(), toDevice.m13(), toDevice.m21(), toDevice.m22(),
+                      toDevice.m23(), toDevice.m31(), toDevice.m32(), toDevice.m33(), box.x(), box.y(),
+                      box.width(), box.height(), s, k, double(rgba.red()), double(rgba.green()),
+                      double(rgba.blue()), double(rgba.alpha())};
+        static QMutex mutex;
+        static std::deque<std::pair<Key, Layer>> layers; // most recently used first
+        {
+            QMutexLocker lock(&mutex);
+            for (auto it = layers.begin(); it != layers.end(); ++it) {
+                if (it->first == key) {
+                    auto entry = *it;
+                    layers.erase(it);
+                    layers.push_front(entry);
+                    return entry.second;
+                }
+            }
+        }
+        // Rendered outside the lock: two threads racing for the same key only do the work twice.
+        Layer layer = render(toDevice, box, outline, accent, s, k);
+        QMutexLocker lock(&mutex);
+        layers.emplace_front(key, layer);
+        if (layers.size() > kCapacity)
+            layers.pop_back();
+        return layer;
+    }
+
+private:
+    using Key = std::array<double, 19>;
+    static constexpr std::size_t kCapacity = 4; // a few banners of one export, a few views
+
+    static Layer render(const QTransform &toDevice, const QRectF &box, const QPainterPath &outline,
+                        const QColor &accent, qreal s, qreal k)
+    {
+        const double reach = std::ceil(3 * 50 * s * k / 2) + 4; // three deviations of the widest blur
+        const QRect area = toDevice.mapRect(box).adjusted(-reach, -reach, reach, reach).toAlignedRect();
+        Layer layer{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
+        layer.image.fill(Qt::transparent);
+        QPainter painter(&layer.image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(toDevice * QTransform::fromTranslate(-area.left(), -area.top()));
+        paintGlow(painter, box, outline, accent, s, k);
+        return layer;
+    }
+};
+
 } // namespace
 
 void drawMomentBanner(QPainter &ctx, qreal width, qreal height, qreal s, qreal alpha, const QString &title,
@@ -59,10 +135,14 @@ void drawMomentBanner(QPainter &ctx, qreal width, qreal height, qreal s, qreal a
     const qreal radius = 24 * s;
     const QPainterPath outline = roundedBoxPath(box, radius);
 
-    for (int i = 2; i >= 0; --i) {
-        const QColor fill = QColor::fromRgbF(0, 0, 0, 0.1f - 0.02f * float(i));
-        paintWithShadow(ctx, box, accent, (20 + 15 * i) * s * k,
-                        [&](QPainter &p) { p.fillPath(outline, fill); });
+    if (opacity < 1) {
+        paintGlow(ctx, box, outline, accent, s, k);
+    } else {
+        const GlowCache::Layer glow = GlowCache::get(ctx.combinedTransform(), box, outline, accent, s, k);
+        ctx.save();
+        ctx.resetTransform();
+        ctx.drawImage(glow.origin, glow.image);
+        ctx.restore();
     }
 
     QLinearGradient gradient(0, box.top(), 0, box.bottom());

@@ -12,7 +12,11 @@ namespace gf {
 // large white subtitle (may be empty) between two lightning bolts. `alpha` (0 to 1) drives the
 // pop (85 % to full size over its first half) and the fade (opaque from 2/3 on); s scales every
 // length. The bolts are drawn shapes in the accent colour, not a font glyph, so that they look
-// the same on every machine. Leaves the painter's state as it found it; keeps nothing; any thread.
+// the same on every machine. Leaves the painter's state as it found it; any thread.
+//
+// The glow of a fully opaque banner (its blurred part) is cached as a picture: at most four, keyed
+// by the painter's device transform, the box, s, the pop and the accent, guarded by a mutex, so
+// the frames of one banner's hold blur once. Nothing else is kept between calls.
 void drawMomentBanner(QPainter &ctx, qreal width, qreal height, qreal s, qreal alpha, const QString &title,
                       const QString &subtitle, const QColor &accent);
 

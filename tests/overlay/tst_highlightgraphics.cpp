@@ -92,6 +92,7 @@ private slots:
     void bannerFadesWithAlpha();
     void bannerBoltsBarsAndSubtitle_data();
     void bannerBoltsBarsAndSubtitle();
+    void bannerGlowLayerMatchesPasses();
 
     void routeMapDrawsNothing_data();
     void routeMapDrawsNothing();
@@ -197,6 +198,36 @@ void TestHighlightGraphics::bannerBoltsBarsAndSubtitle()
     // White subtitle letters around 0.68 of the box height only when there is a subtitle.
     const int white = countNear(image, QRect(860, int(top + 0.68 * 194.4) - 16, 200, 32), QColor(255, 255, 255), 12);
     QCOMPARE(white > 40, !subtitle.isEmpty());
+}
+
+// An opaque banner takes its glow from a kept layer; a banner a hair below full opacity draws the
+// three passes. The two must agree to within rounding, and a second opaque drawing (from the
+// layer) must equal the first, also under a different transform.
+void TestHighlightGraphics::bannerGlowLayerMatchesPasses()
+{
+    const QSize size(1280, 720);
+    const auto draw = [&](qreal alpha, QPointF shift) {
+        return paintToImage(size, [&](QPainter &p) {
+            p.translate(shift);
+            drawMomentBanner(p, 1200, 700, 0.75, alpha, QStringLiteral("MAX SPEED REACHED"), QStringLiteral("31.2 mph"),
+                             QColor(0x3b, 0x82, 0xf6));
+        });
+    };
+    const QImage direct = draw(2.0 / 3.0 - 1e-7, {});
+    const QImage first = draw(1, {});
+    const QImage second = draw(1, {});
+    QCOMPARE(second, first);
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = direct.pixel(x, y), b = first.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    }
+    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+    const QImage moved = draw(1, QPointF(40, 10));
+    QCOMPARE(moved.copy(40, 10, 1200, 700), first.copy(0, 0, 1200, 700));
 }
 
 void TestHighlightGraphics::routeMapDrawsNothing_data()
