@@ -51,9 +51,10 @@ struct FrameSource::Private
     static bool holds(const AVFrame *frame) { return frame->buf[0] != nullptr; }
 
     double secondsOf(std::int64_t pts) const { return double(pts - originTs) * av_q2d(stream->time_base); }
+    // The last tick at or before `seconds`: a frame at that tick is already on screen.
     std::int64_t tsOf(double seconds) const
     {
-        return originTs + std::llround(seconds / av_q2d(stream->time_base));
+        return originTs + std::int64_t(std::floor(seconds / av_q2d(stream->time_base) + 1e-6));
     }
     std::int64_t nominalFrameTs() const
     {
@@ -151,8 +152,29 @@ struct FrameSource::Private
     // Makes `current` the frame shown at `target` (stream time base).
     Status positionAt(std::int64_t target)
     {
-        if (!reachableByDecoding(target))
+        bool sought = false;
+        if (!reachableByDecoding(target)) {
             seekDemuxer(target);
+            sought = true;
+        }
+        Status reached = decodeUpTo(target);
+        if (!reached)
+            return reached;
+        if (!holds(current.get()) && sought && target > originTs) {
+            // The key frame the index points at lies beyond the end of a file cut short: decode
+            // what the file still holds from its start.
+            seekDemuxer(originTs);
+            reached = decodeUpTo(target);
+            if (!reached)
+                return reached;
+        }
+        if (!holds(current.get()))
+            return Status::failure(QStringLiteral("%1 has no decodable pictures").arg(QFileInfo(path).fileName()));
+        return {};
+    }
+
+    Status decodeUpTo(std::int64_t target)
+    {
         for (;;) {
             auto got = decodeNext(decoded.get());
             if (!got)
@@ -172,8 +194,6 @@ struct FrameSource::Private
             av_frame_move_ref(pending.get(), decoded.get());
             break;
         }
-        if (!holds(current.get()))
-            return Status::failure(QStringLiteral("%1 has no decodable pictures").arg(QFileInfo(path).fileName()));
         return {};
     }
 
