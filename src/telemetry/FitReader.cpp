@@ -1,5 +1,6 @@
 #include "telemetry/FitReader.h"
 
+#include "telemetry/GeoDistance.h"
 #include "telemetry/RideKinematics.h"
 #include "telemetry/RideLimits.h"
 #include "telemetry/TelemetryLog.h"
@@ -223,7 +224,7 @@ void readRecord(Decoder &d, const Definition &def, const unsigned char *data, st
         d.pointLimitReached = true;
         return;
     }
-    if (lat && lon) {
+    if (lat && lon && isOnGlobe(*lat, *lon)) {
         p.lat = lat;
         p.lon = lon;
     }

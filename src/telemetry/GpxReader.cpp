@@ -130,7 +130,7 @@ Skip readPoint(const xml_node &trkpt, std::size_t index, TelemetryPoint &p, Poin
     const pugi::xml_attribute lonAttr = trkpt.attribute("lon");
     const std::optional<double> lat = latAttr ? parseLeadingDecimal(latAttr.value()) : 0.0;
     const std::optional<double> lon = lonAttr ? parseLeadingDecimal(lonAttr.value()) : 0.0;
-    if (!lat || !lon)
+    if (!lat || !lon || !isOnGlobe(*lat, *lon))
         return Skip::Position;
     p.lat = lat;
     p.lon = lon;

@@ -18,7 +18,8 @@ struct GpxParseResult
 // tracks and segments. Never fails: text without a readable track point gives no points.
 //
 // Damaged input keeps the rest of the ride usable:
-// - a point whose `time`, `lat` or `lon` text is present but not readable is left out (a made-up
+// - a point whose `time`, `lat` or `lon` text is present but not readable, or whose position is
+//   off the globe, is left out (a made-up
 //   time or position would break the time line or add a jump to distance and speed); an unreadable
 //   `ele` leaves the elevation absent;
 // - in a file that times some points, the points without a time are left out (they are a planned

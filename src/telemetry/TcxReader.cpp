@@ -1,5 +1,6 @@
 #include "telemetry/TcxReader.h"
 
+#include "telemetry/GeoDistance.h"
 #include "telemetry/RideKinematics.h"
 #include "telemetry/RideText.h"
 #include "telemetry/TelemetryLog.h"
@@ -90,7 +91,8 @@ TcxParseResult parseTcx(QByteArray text)
         }
         const std::optional<double> lat = decimalOf(e.lat);
         const std::optional<double> lon = decimalOf(e.lon);
-        if (!time || (e.lat && !lat) || (e.lon && !lon)) {
+        const bool badPosition = (e.lat && !lat) || (e.lon && !lon) || (lat && lon && !isOnGlobe(*lat, *lon));
+        if (!time || badPosition) {
             ++leftOut;
             continue;
         }

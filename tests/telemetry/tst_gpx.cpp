@@ -284,6 +284,8 @@ private slots:
         const QByteArray body = "<trkpt lat=\"45\" lon=\"8\"><time>2024-05-01T07:30:00Z</time></trkpt>"
                                 "<trkpt lat=\"45.0001\" lon=\"8\"><time>not a time</time></trkpt>"
                                 "<trkpt lat=\"north\" lon=\"8\"><time>2024-05-01T07:30:02Z</time></trkpt>"
+                                "<trkpt lat=\"91\" lon=\"8\"><time>2024-05-01T07:30:02Z</time></trkpt>"
+                                "<trkpt lat=\"45\" lon=\"-1e300\"><time>2024-05-01T07:30:02Z</time></trkpt>"
                                 "<trkpt lat=\"45.0002\" lon=\"8\"><time>2024-05-01T07:30:03Z</time></trkpt>";
         const GpxParseResult r = parseGpx(gpx(body));
         QCOMPARE(r.points.size(), 2u);
