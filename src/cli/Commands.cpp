@@ -4,6 +4,7 @@ namespace gf::cli {
 
 int runProbe(const QStringList &args);
 int runRideInfo(const QStringList &args);
+int runSync(const QStringList &args);
 
 const QList<Command> &commands()
 {
@@ -11,6 +12,7 @@ const QList<Command> &commands()
         // Each command's file adds its line: {"name", "name ARGS", runName},
         {"probe", "probe FILE", runProbe},
         {"ride-info", "ride-info FILE", runRideInfo},
+        {"sync", "sync --video FILE... [--rear FILE...] [--ride FILE] [--auto-sync]", runSync},
     };
     return table;
 }

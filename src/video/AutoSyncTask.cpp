@@ -8,6 +8,22 @@
 
 namespace gf {
 
+Result<AutoSyncFinding> findAutoSyncStarts(const Ride &ride, const QString &clipPath,
+                                           const MotionScanOptions &options, const ProgressCallback &onProgress,
+                                           const CancelCheck &isCancelled)
+{
+    AutoSyncFinding finding;
+    finding.rideStart = detectRideStart(ride);
+    qCInfo(lcAutoSync).noquote() << "GPX ride start detected at:" << formatFixed(finding.rideStart, 1) + QLatin1Char('s');
+    const Result<double> videoStart = detectVideoMotionStart(clipPath, options, onProgress, isCancelled);
+    if (!videoStart.ok())
+        return Result<AutoSyncFinding>::failure(videoStart.error());
+    finding.videoStart = *videoStart;
+    qCInfo(lcAutoSync).noquote() << "Video motion start detected at:"
+                                 << formatFixed(finding.videoStart, 1) + QLatin1Char('s');
+    return finding;
+}
+
 AutoSyncTask::AutoSyncTask(QObject *parent) : QObject(parent) {}
 
 AutoSyncTask::~AutoSyncTask()
@@ -32,17 +48,15 @@ bool AutoSyncTask::start(const Ride &ride, const QString &clipPath, const Motion
     if (m_running)
         return false;
     m_running = true;
-    m_rideStart = detectRideStart(ride);
-    qCInfo(lcAutoSync).noquote() << "GPX ride start detected at:" << formatFixed(m_rideStart, 1) + QLatin1Char('s');
 
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const quint64 runId = ++m_runId;
     auto cancelFlag = m_cancel;
     // The worker talks back through queued calls on this object; the destructor waits for the
     // worker, so `this` outlives every call it posts, and posted calls die with the object.
-    m_future = QtConcurrent::run([this, runId, clipPath, options, cancelFlag] {
-        const Result<double> result = detectVideoMotionStart(
-            clipPath, options,
+    m_future = QtConcurrent::run([this, runId, ride, clipPath, options, cancelFlag] {
+        const Result<AutoSyncFinding> result = findAutoSyncStarts(
+            ride, clipPath, options,
             [this](double fraction) {
                 QMetaObject::invokeMethod(this, [this, fraction] { emit progress(fraction); }, Qt::QueuedConnection);
             },
@@ -50,7 +64,7 @@ bool AutoSyncTask::start(const Ride &ride, const QString &clipPath, const Motion
         Outcome outcome;
         outcome.ok = result.ok();
         if (result.ok())
-            outcome.videoStart = *result;
+            outcome.finding = *result;
         else
             outcome.error = result.error();
         outcome.cancelled = !result.ok() && cancelFlag->load();
@@ -70,9 +84,7 @@ void AutoSyncTask::deliver(quint64 runId, const Outcome &outcome)
     } else if (!outcome.ok) {
         emit failed(outcome.error);
     } else {
-        qCInfo(lcAutoSync).noquote() << "Video motion start detected at:"
-                                     << formatFixed(outcome.videoStart, 1) + QLatin1Char('s');
-        emit finished(m_rideStart, outcome.videoStart);
+        emit finished(outcome.finding.rideStart, outcome.finding.videoStart);
     }
 }
 

@@ -50,24 +50,12 @@ QList<VideoClip> takeRearClips(const QStringList &paths)
     return withNewIds(videoClipsFor(paths));
 }
 
-std::optional<QString> rideFileKind(const QString &fileName)
-{
-    const QString lower = fileName.toLower();
-    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? lower : lower.mid(dot + 1);
-    if (extension == QLatin1String("gpx") || extension == QLatin1String("tcx"))
-        return QStringLiteral("gpx");
-    if (extension == QLatin1String("fit"))
-        return QStringLiteral("fit");
-    return std::nullopt;
-}
-
 std::optional<Result<RideFileDrop>> takeRideFile(const QStringList &paths)
 {
     if (paths.isEmpty())
         return std::nullopt;
     const QFileInfo info(paths.first());
-    const std::optional<QString> kind = rideFileKind(info.fileName());
+    const std::optional<RideFileKind> kind = rideFileKind(info.fileName());
     if (!kind)
         return std::nullopt;
     QFile file(info.filePath());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "telemetry/RideLoader.h"
 #include "video/VideoClip.h"
 
 #include <QByteArray>
@@ -21,19 +22,15 @@ QList<VideoClip> takeFrontClips(const QStringList &paths);
 // Rear clips: video files only, in the order given, never sorted or measured.
 QList<VideoClip> takeRearClips(const QStringList &paths);
 
-// The ride data zone's extension rule: the lower-cased name after its last "." (the whole name
-// without one) — "gpx" and "tcx" are read as text of kind "gpx", "fit" as bytes of kind "fit";
-// anything else is none.
-std::optional<QString> rideFileKind(const QString &fileName);
-
 struct RideFileDrop
 {
-    QByteArray content; // the file's bytes (UTF-8 text for kind "gpx")
+    QByteArray content; // the file's bytes, for loadRideData
     QString fileName;   // without folder
-    QString kind;       // "gpx" or "fit"
+    RideFileKind kind;
 };
 
-// Of a drop only the first file counts. None when it is not a ride file; a failure when the file
+// The ride data zone: of a drop only the first file counts, and only when its extension makes it
+// a ride file (rideFileKind: gpx, tcx, fit). None for any other file; a failure when the file
 // cannot be read.
 std::optional<Result<RideFileDrop>> takeRideFile(const QStringList &paths);
 

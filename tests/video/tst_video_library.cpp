@@ -360,24 +360,6 @@ private slots:
         QCOMPARE(flat.at(50).y(), 60.0);
     }
 
-    void rideFileKinds_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<std::optional<QString>>("kind");
-        QTest::addRow("upper-case gpx") << "track.GPX" << std::optional<QString>("gpx");
-        QTest::addRow("tcx as gpx") << "activity.tcx" << std::optional<QString>("gpx");
-        QTest::addRow("fit") << "ride.fit" << std::optional<QString>("fit");
-        QTest::addRow("last dot counts") << "ride.gpx.txt" << std::optional<QString>();
-        QTest::addRow("text") << "notes.txt" << std::optional<QString>();
-        QTest::addRow("no dot named gpx") << "gpx" << std::optional<QString>("gpx");
-    }
-    void rideFileKinds()
-    {
-        QFETCH(QString, name);
-        QFETCH(std::optional<QString>, kind);
-        QCOMPARE(rideFileKind(name), kind);
-    }
-
     void intakeTakesVideosInNaturalOrder()
     {
         QTemporaryDir dir;
@@ -404,7 +386,8 @@ private slots:
 
         const auto ride = takeRideFile({dir.filePath("track.GPX"), dir.filePath("clip1.mp4")});
         QVERIFY(ride && ride->ok());
-        QCOMPARE((*ride)->kind, QStringLiteral("gpx"));
+        QCOMPARE((*ride)->kind, RideFileKind::Gpx);
+        QCOMPARE((*ride)->fileName, QStringLiteral("track.GPX"));
         QCOMPARE((*ride)->content, QByteArray("<gpx/>"));
         QVERIFY(!takeRideFile({dir.filePath("notes.txt")}));
         const auto unreadable = takeRideFile({dir.filePath("gone.fit")});
