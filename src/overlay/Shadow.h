@@ -13,7 +13,8 @@ namespace gf {
 // A shadow the way a 2D canvas makes one: the drawn shape's alpha, tinted with `color`, blurred
 // by a Gaussian of standard deviation blur ÷ 2 and laid under the shape, moved by `offset`.
 // Blur and offset are in device pixels, untouched by the painter's transform, and the shadow
-// takes the painter's opacity like the shape does.
+// takes the painter's opacity like the shape does. Device pixels are the painter's combined
+// transform's units: surfaces with a device-pixel ratio other than 1 are not supported.
 //
 // `paint` draws the shape on the painter it is handed; it is called twice, once into a small
 // mask of the shape's padded bounding box (opacity 1) and once onto `painter`. `bounds` is the
