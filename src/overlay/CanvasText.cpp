@@ -83,6 +83,8 @@ void drawCanvasText(QPainter &painter, const QString &text, qreal x, qreal y, co
         return;
     const QFont font = painter.font();
     const ExactFont exact = exactFont(font, painter.device());
+    if (!(exact.factor > 0) || !std::isfinite(exact.factor))
+        return; // a size of zero or less draws nothing, as on a canvas
     const Placement at = place(exact, text, x, y, align, baseline);
     const QPen pen = painter.pen();
     const QTransform transform = painter.transform();

@@ -102,7 +102,7 @@ void drawMetricOverlay(const MetricOverlayRequest &request)
     }
 
     const QList<MetricTile> tiles = buildMetricTiles(request.point, config);
-    if (tiles.isEmpty())
+    if (tiles.isEmpty() || !(s > 0) || !std::isfinite(s))
         return;
     ctx.setOpacity(std::clamp(config.opacity, 0.0, 1.0));
 

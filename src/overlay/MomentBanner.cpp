@@ -119,7 +119,7 @@ void drawMomentBanner(QPainter &ctx, qreal width, qreal height, qreal s, qreal a
 {
     const qreal a = std::clamp(alpha, qreal(0), qreal(1));
     const qreal opacity = std::min(qreal(1), 1.5 * a);
-    if (opacity <= 0)
+    if (opacity <= 0 || !(s > 0) || !(width > 0) || !(height > 0))
         return;
     const qreal k = a < 0.5 ? 0.85 + 0.3 * a : 1.0;
 

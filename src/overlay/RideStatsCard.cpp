@@ -162,6 +162,8 @@ RideStatsCardLayout rideStatsCardLayout(qreal width, qreal height, int figureCou
 
 void drawRideStatsCard(QPainter &ctx, qreal width, qreal height, const Ride &ride, const UnitSystem &units)
 {
+    if (!(width > 0) || !(height > 0))
+        return;
     PainterSaver saver(ctx);
     ctx.setRenderHint(QPainter::Antialiasing, true);
     ctx.setRenderHint(QPainter::TextAntialiasing, true);

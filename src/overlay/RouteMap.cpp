@@ -32,7 +32,7 @@ struct LatLon
 void drawRouteMap(QPainter &ctx, std::span<const TelemetryPoint> samples, qreal x, qreal y, qreal w, qreal h,
                   qreal s)
 {
-    if (w < 20 || h < 20)
+    if (!(w >= 20) || !(h >= 20) || !(s > 0))
         return;
     std::vector<LatLon> route;
     route.reserve(samples.size());

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 using namespace gf;
 using gf::test::alphaAt;
@@ -107,6 +108,8 @@ private slots:
     void cardLayout();
     void cardPixels();
 
+    void degenerateSizesDrawNothing_data();
+    void degenerateSizesDrawNothing();
     void leavesPainterStateAsFound_data();
     void leavesPainterStateAsFound();
 };
@@ -444,6 +447,51 @@ void TestHighlightGraphics::cardPixels()
     QVERIFY(countNear(image, layout.mapBox.toRect(), QColor(134, 132, 59), 12) > 50);
     QVERIFY(countNear(image, layout.mapBox.toRect(), kRed, 4) > 8);
     QCOMPARE(countNear(image, QRect(0, int(layout.mapBox.top()) - 20, 1080, 15), kRed, 40), 0);
+}
+
+void TestHighlightGraphics::degenerateSizesDrawNothing_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<double>("size");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addRow("overlay scale 0") << 0 << 0.0;
+    QTest::addRow("overlay scale -1") << 0 << -1.0;
+    QTest::addRow("overlay scale NaN") << 0 << nan;
+    QTest::addRow("banner scale 0") << 1 << 0.0;
+    QTest::addRow("banner scale NaN") << 1 << nan;
+    QTest::addRow("route map scale 0") << 2 << 0.0;
+    QTest::addRow("card width 0") << 3 << 0.0;
+    QTest::addRow("card width NaN") << 3 << nan;
+}
+
+// Sizes of zero, below zero or not a number come from broken settings or a collapsed view; they
+// draw nothing instead of garbage and never fail.
+void TestHighlightGraphics::degenerateSizesDrawNothing()
+{
+    QFETCH(int, which);
+    QFETCH(double, size);
+    const Ride ride = test::loopRide(300);
+    const QImage image = paintToImage(QSize(320, 240), [&](QPainter &p) {
+        switch (which) {
+        case 0: {
+            OverlaySettings config = defaultOverlaySettings();
+            config.scale = size;
+            drawMetricOverlay({.ctx = p, .point = test::fullSample(), .config = config, .width = 320, .height = 240,
+                               .skipClear = true});
+            break;
+        }
+        case 1:
+            drawMomentBanner(p, 320, 240, size, 1, QStringLiteral("MAX POWER REACHED"), QStringLiteral("300 W"), kOrange);
+            break;
+        case 2:
+            drawRouteMap(p, ride, 0, 0, 320, 240, size);
+            break;
+        default:
+            drawRideStatsCard(p, size, 240, ride, QStringLiteral("metric"));
+            break;
+        }
+    });
+    QVERIFY(isBlank(image));
 }
 
 void TestHighlightGraphics::leavesPainterStateAsFound_data()
