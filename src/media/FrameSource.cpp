@@ -42,6 +42,13 @@ struct FrameSource::Private
     bool ended = false;
     std::int64_t lastPts = AV_NOPTS_VALUE;
     int consecutiveErrors = 0;
+    // While seeking: packets shown before this tick may skip their non-reference frames, which
+    // nothing after them needs. `skippedUpTo` remembers the latest such packet at or before the
+    // target, to prove afterwards that the frame shown was not among the skipped.
+    std::int64_t skipBefore = INT64_MIN;
+    std::int64_t skipTarget = INT64_MIN;
+    std::int64_t skippedUpTo = INT64_MIN;
+    bool scanning = false;
 
     QSize outputSize;
     Format outputFormat = Format::Bgra;
@@ -110,6 +117,12 @@ struct FrameSource::Private
                 av_packet_unref(packet.get());
                 continue;
             }
+            if (!scanning) {
+                const bool skippable = packet->pts != AV_NOPTS_VALUE && packet->pts < skipBefore;
+                decoder->skip_frame = skippable ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                if (skippable && packet->pts <= skipTarget)
+                    skippedUpTo = std::max(skippedUpTo, packet->pts);
+            }
             rc = avcodec_send_packet(decoder.get(), packet.get());
             av_packet_unref(packet.get());
             if (rc < 0 && rc != AVERROR(EAGAIN) && ++consecutiveErrors > MAX_CONSECUTIVE_ERRORS)
@@ -157,9 +170,23 @@ struct FrameSource::Private
             seekDemuxer(target);
             sought = true;
         }
+        // Two nominal frames of margin keep the frame on screen at the target out of the skipping.
+        skipBefore = target - 2 * nominalFrameTs();
+        skipTarget = target;
+        skippedUpTo = INT64_MIN;
         Status reached = decodeUpTo(target);
+        skipBefore = skipTarget = INT64_MIN;
         if (!reached)
             return reached;
+        if (holds(current.get()) && skippedUpTo > current->pts) {
+            // An irregular frame rate put the frame at the target among the skipped: do it again
+            // decoding everything.
+            seekDemuxer(target);
+            sought = true;
+            reached = decodeUpTo(target);
+            if (!reached)
+                return reached;
+        }
         if (!holds(current.get()) && sought && target > originTs) {
             // The key frame the index points at lies beyond the end of a file cut short: decode
             // what the file still holds from its start.
@@ -318,11 +345,16 @@ Status FrameSource::scan(double start, double interval, int count,
     // Non-reference frames are never needed to decode the ones after them; skipping them is what
     // makes a forward scan cheaper than decoding everything.
     d->decoder->skip_frame = AVDISCARD_NONREF;
+    d->scanning = true;
     struct Restore
     {
-        AVCodecContext *decoder;
-        ~Restore() { decoder->skip_frame = AVDISCARD_DEFAULT; }
-    } restore{d->decoder.get()};
+        Private *p;
+        ~Restore()
+        {
+            p->decoder->skip_frame = AVDISCARD_DEFAULT;
+            p->scanning = false;
+        }
+    } restore{d.get()};
 
     const double end = d->info.duration > 0 ? d->info.duration : HUGE_VAL;
     for (int i = 0; i < count; ++i) {

@@ -45,6 +45,27 @@ libyuv::RotationMode rotationMode(int rotation)
 
 } // namespace
 
+QImage FrameConverter::takeImage(QSize size)
+{
+    // Taken out of the pool while it is written, so that writing does not detach (copy) it.
+    for (auto it = m_pool.begin(); it != m_pool.end(); ++it) {
+        if (it->size() == size && it->isDetached()) {
+            QImage image = std::move(*it);
+            m_pool.erase(it);
+            return image;
+        }
+    }
+    return QImage(size, QImage::Format_RGB32);
+}
+
+void FrameConverter::keep(const QImage &image)
+{
+    constexpr std::size_t POOL_SIZE = 3;
+    if (m_pool.size() >= POOL_SIZE)
+        m_pool.erase(m_pool.begin());
+    m_pool.push_back(image);
+}
+
 SwsContext *FrameConverter::scaler(const AVFrame *frame, QSize size, AVPixelFormat target, bool fast)
 {
     const Key key{frame->width, frame->height, frame->format, size.width(), size.height(), int(target),
@@ -69,7 +90,7 @@ Result<QImage> FrameConverter::toImage(const AVFrame *frame, QSize output, int r
     if (output.isEmpty())
         return Result<QImage>::failure(QStringLiteral("Requested an empty picture size"));
     const QSize size = beforeRotation(output, rotation);
-    QImage upright(size, QImage::Format_RGB32);
+    QImage upright = rotation == 0 ? takeImage(size) : QImage(size, QImage::Format_RGB32);
     if (upright.isNull())
         return Result<QImage>::failure(QStringLiteral("Out of memory for a %1×%2 picture").arg(size.width()).arg(size.height()));
 
@@ -90,13 +111,16 @@ Result<QImage> FrameConverter::toImage(const AVFrame *frame, QSize output, int r
         int strides[4] = {int(upright.bytesPerLine()), 0, 0, 0};
         sws_scale(context, frame->data, frame->linesize, 0, frame->height, planes, strides);
     }
-    if (rotation == 0)
+    if (rotation == 0) {
+        keep(upright);
         return upright;
-    QImage turned(output, QImage::Format_RGB32);
+    }
+    QImage turned = takeImage(output);
     if (turned.isNull())
         return Result<QImage>::failure(QStringLiteral("Out of memory for a %1×%2 picture").arg(output.width()).arg(output.height()));
     libyuv::ARGBRotate(upright.constBits(), int(upright.bytesPerLine()), turned.bits(), int(turned.bytesPerLine()),
                        size.width(), size.height(), rotationMode(rotation));
+    keep(turned);
     return turned;
 }
 
