@@ -197,9 +197,63 @@ QString normalisedRearLayout(const QString &layout)
     return QStringLiteral("split-50");
 }
 
-} // namespace
+// Everything an export decides before its first frame.
+struct ExportPlan
+{
+    std::unique_ptr<FrameSource> front;
+    QSize source;
+    QString rearLayout;
+    std::optional<RearCamera> rear;
+    ExportStretch stretch;
+    ExportGeometry geometry;
+    std::optional<PeakBannerData> banner;
+    ExportFrame frame; // the parts of every frame that do not change
+    QSize frontTarget;
 
-ExportOutcome exportHighlight(const ExportOptions &options)
+    QSize rearTarget(QSize rearSize) const { return rearPictureSize(geometry, rearSize, rearLayout); }
+};
+
+Result<ExportPlan> prepareExport(const ExportOptions &options)
+{
+    auto opened = FrameSource::open(options.videoPath);
+    const MediaInfo info = opened ? (*opened)->info() : MediaInfo{};
+    if (!opened || info.width <= 0 || info.height <= 0 || info.duration <= 0)
+        return Result<ExportPlan>::failure(QStringLiteral("Video metadata not loaded. Please wait for the video to fully load."));
+
+    ExportPlan plan;
+    plan.front = std::move(*opened);
+    plan.source = QSize(info.width, info.height);
+    plan.rearLayout = normalisedRearLayout(options.rearLayout);
+    if (plan.rearLayout != QLatin1String("none"))
+        plan.rear = setUpRear(options);
+    plan.stretch = chooseStretch(options, info.duration);
+    plan.geometry = computeExportGeometry(info.width, info.height, options.aspectRatio);
+
+    OverlaySettings scaled = options.overlayConfig;
+    const double displayed = options.displayedWidth > 100 ? options.displayedWidth : 800.0;
+    scaled.scale *= plan.geometry.width / displayed;
+    plan.banner = peakBanner(options, plan.stretch);
+
+    ExportFrame &frame = plan.frame;
+    frame.geometry = plan.geometry;
+    frame.stretch = plan.stretch;
+    frame.ride = &options.telemetryData;
+    frame.syncOffset = options.syncOffset;
+    frame.overlayConfig = options.overlayConfig;
+    frame.scaledSettings = scaled;
+    frame.clipMode = options.clipMode;
+    frame.rearLayout = plan.rearLayout;
+    frame.frontSize = plan.source;
+    frame.banner = plan.banner;
+    frame.markers = effectiveMarkers(options.animationMarkers, options.animationMark);
+
+    const bool split = plan.rear && plan.rearLayout != QLatin1String("pip");
+    const QSizeF front = frontPictureSize(plan.geometry, plan.source, split, plan.rearLayout);
+    plan.frontTarget = QSize(std::max(2, int(std::lround(front.width()))), std::max(2, int(std::lround(front.height()))));
+    return plan;
+}
+
+void logExportStart(const ExportOptions &options)
 {
     qCInfo(lcExport).noquote() << QStringLiteral("*** clipDuration=%1, clipMode=%2, currentVideoTime=%3, rearVideos=%4, animationMark=%5 ***")
                                       .arg(options.clipDuration)
@@ -207,31 +261,30 @@ ExportOutcome exportHighlight(const ExportOptions &options)
                                       .arg(options.currentVideoTime)
                                       .arg(options.rearVideos.size())
                                       .arg(markJson(options.animationMark));
+}
+
+QString noEncoderMessage()
+{
+    return QStringLiteral("Exporting needs an H.264 video encoder, which this system does not offer.");
+}
+
+} // namespace
+
+ExportOutcome exportHighlight(const ExportOptions &options)
+{
+    logExportStart(options);
     if (!Mp4Writer::hasH264Encoder())
-        return ExportOutcome::failure(QStringLiteral("Exporting needs an H.264 video encoder, which this system does not offer."));
-
-    auto opened = FrameSource::open(options.videoPath);
-    const MediaInfo info = opened ? (*opened)->info() : MediaInfo{};
-    if (!opened || info.width <= 0 || info.height <= 0 || info.duration <= 0)
-        return ExportOutcome::failure(QStringLiteral("Video metadata not loaded. Please wait for the video to fully load."));
-    const QSize source(info.width, info.height);
-    const double duration = info.duration;
-
-    const QString rearLayout = normalisedRearLayout(options.rearLayout);
-    std::optional<RearCamera> rear = rearLayout == QLatin1String("none") ? std::nullopt : setUpRear(options);
-
-    const ExportStretch stretch = chooseStretch(options, duration);
+        return ExportOutcome::failure(noEncoderMessage());
+    auto prepared = prepareExport(options);
+    if (!prepared)
+        return ExportOutcome::failure(prepared.error());
+    ExportPlan &plan = *prepared;
+    const ExportGeometry &geometry = plan.geometry;
+    const ExportStretch &stretch = plan.stretch;
     const int frameCount = stretch.frameCount();
-    const ExportGeometry geometry = computeExportGeometry(source.width(), source.height(), options.aspectRatio);
 
-    OverlaySettings scaled = options.overlayConfig;
-    const double displayed = options.displayedWidth > 100 ? options.displayedWidth : 800.0;
-    scaled.scale *= geometry.width / displayed;
-
-    const std::optional<PeakBannerData> banner = peakBanner(options, stretch);
-
-    HighlightWriter writer(geometry.width, geometry.height, exportBitrate(options.quality) > 0 ? exportBitrate(options.quality)
-                                                                                               : exportBitrate(QStringLiteral("medium")));
+    const qint64 bitrate = exportBitrate(options.quality);
+    HighlightWriter writer(geometry.width, geometry.height, bitrate > 0 ? bitrate : exportBitrate(QStringLiteral("medium")));
     std::optional<DecodedAudio> mix;
     if (!options.videoPath.isEmpty() || options.musicBuffer) {
         qCInfo(lcExport).noquote() << "Processing audio...";
@@ -250,25 +303,12 @@ ExportOutcome exportHighlight(const ExportOptions &options)
             return ExportOutcome::failure(written.error());
     }
 
-    const bool split = rear && rearLayout != QLatin1String("pip");
-    const QSizeF front = frontPictureSize(geometry, source, split, rearLayout);
-    StretchDecoder decoder(std::move(*opened), QSize(std::max(2, int(std::lround(front.width()))), std::max(2, int(std::lround(front.height())))),
-                           std::move(rear), [&geometry, rearLayout](QSize rearSize) { return rearPictureSize(geometry, rearSize, rearLayout); },
-                           stretch, frameCount, options.signal);
+    const ExportPlan *planForRear = &plan;
+    StretchDecoder decoder(std::move(plan.front), plan.frontTarget, std::move(plan.rear),
+                           [planForRear](QSize rearSize) { return planForRear->rearTarget(rearSize); }, stretch,
+                           frameCount, options.signal);
 
-    ExportFrame frame;
-    frame.geometry = geometry;
-    frame.stretch = stretch;
-    frame.ride = &options.telemetryData;
-    frame.syncOffset = options.syncOffset;
-    frame.overlayConfig = options.overlayConfig;
-    frame.scaledSettings = scaled;
-    frame.clipMode = options.clipMode;
-    frame.rearLayout = rearLayout;
-    frame.frontSize = source;
-    frame.banner = banner;
-    frame.markers = effectiveMarkers(options.animationMarkers, options.animationMark);
-
+    ExportFrame frame = plan.frame;
     QImage surface(geometry.width, geometry.height, QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < frameCount; ++i) {
         if (options.signal.isCancelled())
@@ -328,6 +368,36 @@ ExportOutcome exportHighlight(const ExportOptions &options)
     result.codec = writer.codecString();
     result.stretchSeconds = stretch.length();
     return {result, QString(), false};
+}
+
+Result<QImage> renderExportFrame(const ExportOptions &options, double videoTime)
+{
+    logExportStart(options);
+    auto prepared = prepareExport(options);
+    if (!prepared)
+        return Result<QImage>::failure(prepared.error());
+    ExportPlan &plan = *prepared;
+
+    ExportFrame frame = plan.frame;
+    frame.index = 0;
+    frame.videoTime = videoTime;
+    plan.front->setOutput(plan.frontTarget);
+    auto front = PictureAtTime(std::move(plan.front)).at(videoTime);
+    if (!front)
+        return Result<QImage>::failure(QStringLiteral("Decoding the clip failed: %1").arg(front.error()));
+    frame.frontPicture = *front;
+    if (plan.rear && plan.rear->source) {
+        FrameSource &rear = *plan.rear->source;
+        frame.hasRear = true;
+        frame.rearSize = rear.info().frameSize();
+        rear.setOutput(plan.rearTarget(frame.rearSize));
+        const double rearTime = std::max(0.0, std::min(videoTime + plan.rear->offset, rear.info().duration - 0.1));
+        if (auto picture = PictureAtTime(std::move(plan.rear->source)).at(rearTime))
+            frame.rearPicture = *picture;
+    }
+    QImage surface(plan.geometry.width, plan.geometry.height, QImage::Format_ARGB32_Premultiplied);
+    paintExportFrame(surface, frame);
+    return surface;
 }
 
 } // namespace gf

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/Result.h"
 #include "export/ExportOptions.h"
+
+#include <QImage>
 
 namespace gf {
 
@@ -10,5 +13,9 @@ namespace gf {
 // thread; progress and cancellation work through `options`. Decoding, painting and encoding run
 // on threads of their own. A failed or cancelled export leaves no file behind.
 ExportOutcome exportHighlight(const ExportOptions &options);
+
+// The one stretch frame an export would paint at `videoTime`, for checking layouts without
+// encoding. Blocks its caller.
+Result<QImage> renderExportFrame(const ExportOptions &options, double videoTime);
 
 } // namespace gf

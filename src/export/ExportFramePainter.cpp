@@ -65,9 +65,13 @@ void paintBands(QPainter &painter, const ExportFrame &frame, const TelemetryPoin
     const qreal u = W / 1080.0 * 1.2;
     const OverlaySettings &config = frame.overlayConfig;
 
-    text(painter, QStringLiteral("Gear"), W / 2 - 30 * u, 40 * u, 700, 28 * u, Qt::white, TextAlign::Center);
-    text(painter, QStringLiteral("frame"), W / 2 + 30 * u, 40 * u, 700, 28 * u, QColor(QStringLiteral("#ea580c")),
-         TextAlign::Center);
+    // The two halves centred on fixed points 60u apart overlap in this face ("Geaframe"); they
+    // are set side by side instead, the whole word centred on the frame.
+    const QFont wordmark = canvasFont(700, 28 * u, painter.device());
+    const qreal gear = canvasTextWidth(wordmark, QStringLiteral("Gear"), painter.device());
+    const qreal whole = gear + canvasTextWidth(wordmark, QStringLiteral("frame"), painter.device());
+    text(painter, QStringLiteral("Gear"), W / 2 - whole / 2, 40 * u, 700, 28 * u, Qt::white);
+    text(painter, QStringLiteral("frame"), W / 2 - whole / 2 + gear, 40 * u, 700, 28 * u, QColor(QStringLiteral("#ea580c")));
 
     if (g.topBand() > 60) {
         QList<BandEntry> entries;
