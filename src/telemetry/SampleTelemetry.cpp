@@ -1,6 +1,5 @@
 #include "telemetry/SampleTelemetry.h"
 
-#include "telemetry/RideLimits.h"
 #include "telemetry/Units.h"
 
 #include <QRandomGenerator>
@@ -17,7 +16,7 @@ Ride generateSampleTelemetry(double durationSeconds)
     // A NaN, negative or absurd duration must not turn into no ride or into billions of points.
     if (!(durationSeconds > 0))
         return ride;
-    const double d = std::min(durationSeconds, static_cast<double>(MAX_RIDE_POINTS));
+    const double d = std::min(durationSeconds, MAX_SAMPLE_RIDE_SECONDS);
     ride.reserve(static_cast<std::size_t>(std::ceil(d)));
     QRandomGenerator *random = QRandomGenerator::global();
     constexpr double pi = std::numbers::pi;

@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(generateSampleTelemetry(2.5).size(), 3u);
         QCOMPARE(generateSampleTelemetry(0).size(), 0u);
         QCOMPARE(generateSampleTelemetry(-5).size(), 0u);
-        QCOMPARE(generateSampleTelemetry(1e12).size(), MAX_RIDE_POINTS);
+        QCOMPARE(generateSampleTelemetry(1e12).size(), std::size_t(MAX_SAMPLE_RIDE_SECONDS));
 
         const Ride ride = generateSampleTelemetry(600);
         for (std::size_t i = 0; i < ride.size(); ++i) {
