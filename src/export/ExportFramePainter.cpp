@@ -310,10 +310,6 @@ void paintExportFrame(QImage &surface, const ExportFrame &frame)
 {
     const ExportGeometry &g = frame.geometry;
     QPainter painter(&surface);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(surface.rect(), g.letterboxed ? kLetterbox : QColor(Qt::black));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-
     const bool rearShown = frame.hasRear && rearLayoutName(frame.rearLayout) != QLatin1String("none");
     const bool split = rearShown && rearLayoutName(frame.rearLayout) != QLatin1String("pip");
     const qreal Ws = frame.frontSize.width() > 0 ? frame.frontSize.width() : g.pictureWidth;
@@ -325,7 +321,16 @@ void paintExportFrame(QImage &surface, const ExportFrame &frame)
         const qreal wf = std::min<qreal>(g.pictureWidth, available * Ws / Hs);
         front = QSizeF(wf, wf * Hs / Ws);
     }
-    drawPicture(painter, frame.frontPicture, QRectF(QPointF(0, g.pictureY), front), frame.overlayConfig.videoRotation);
+    // A picture that covers the whole frame at its own size needs no background under it: one
+    // copy instead of a fill and a blend, on every frame of the commonest export.
+    const QRectF frontRect(QPointF(0, g.pictureY), front);
+    const bool coversFrame = frontRect == QRectF(surface.rect()) && frame.frontPicture.size() == surface.size()
+        && !frame.frontPicture.hasAlphaChannel();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!coversFrame)
+        painter.fillRect(surface.rect(), g.letterboxed ? kLetterbox : QColor(Qt::black));
+    drawPicture(painter, frame.frontPicture, frontRect, frame.overlayConfig.videoRotation);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     if (rearShown)
         paintRear(painter, frame);
