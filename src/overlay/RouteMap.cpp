@@ -1,11 +1,14 @@
 #include "overlay/RouteMap.h"
 
 #include "overlay/PainterSaver.h"
+#include "overlay/StrokeLayer.h"
 
 #include "telemetry/Units.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,52 @@ struct LatLon
     double lat;
     double lon;
 };
+
+const QColor kHaloColor = QColor::fromRgbF(234 / 255.f, 88 / 255.f, 12 / 255.f, 0.12f);
+
+template <typename ColourAt>
+void strokeTrackWithPainter(QPainter &ctx, const std::vector<QPointF> &track, qreal s, ColourAt colourAt)
+{
+    QPainterPath halo;
+    halo.moveTo(track.front());
+    for (std::size_t j = 1; j < track.size(); ++j)
+        halo.lineTo(track[j]);
+    ctx.strokePath(halo, QPen(kHaloColor, 8 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    QPen segmentPen(Qt::black, 3 * s, Qt::SolidLine, Qt::RoundCap);
+    for (std::size_t j = 1; j < track.size(); ++j) {
+        segmentPen.setColor(colourAt(j));
+        ctx.setPen(segmentPen);
+        ctx.drawLine(track[j - 1], track[j]);
+    }
+}
+
+// The same strokes rasterised in a device-space layer, which is several times cheaper for a
+// track of hundreds of segments. Needs a painter transform that keeps circles round; returns
+// false otherwise.
+template <typename ColourAt>
+bool strokeTrackInLayer(QPainter &ctx, const std::vector<QPointF> &track, qreal s, ColourAt colourAt)
+{
+    const QTransform toDevice = ctx.combinedTransform();
+    const double f = std::abs(toDevice.m11());
+    if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(f, std::abs(toDevice.m22())) || !ctx.device())
+        return false;
+    std::vector<QPointF> device;
+    device.reserve(track.size());
+    for (const QPointF &p : track)
+        device.push_back(toDevice.map(p));
+    const double reach = 4 * s * f + 2;
+    const QRectF extent = QPolygonF(QList<QPointF>(device.begin(), device.end())).boundingRect();
+    const QRect area = extent.adjusted(-reach, -reach, reach, reach).toAlignedRect().intersected(
+        QRect(0, 0, ctx.device()->width(), ctx.device()->height()));
+
+    StrokeLayer layer(area);
+    layer.strokePolyline(device, 8 * s * f, kHaloColor);
+    for (std::size_t j = 1; j < device.size(); ++j)
+        layer.strokeSegment(device[j - 1], device[j], 3 * s * f, colourAt(j));
+    layer.paintOnto(ctx);
+    return true;
+}
 
 } // namespace
 
@@ -73,28 +122,23 @@ void drawRouteMap(QPainter &ctx, std::span<const TelemetryPoint> samples, qreal 
         return QPointF(left + (p.lon - lonMin) / spanLon * drawW, top + drawH - (p.lat - latMin) / spanLat * drawH);
     };
 
+    // From 1,000 samples on, every k-th keeps the track between 500 and 1,000 segments.
     const std::size_t step = std::max<std::size_t>(1, n / 500);
+    std::vector<QPointF> track;
+    track.reserve(n / step + 1);
+    for (std::size_t i = 0; i < n; i += step)
+        track.push_back(project(route[i]));
+    const auto colourAt = [&](std::size_t segment) {
+        // Segment j ends at sample j·k; its colour follows that sample's place along the ride.
+        const double t = double(segment * step) / double(n);
+        return QColor(wholeHalfUp(34 + 200 * t), wholeHalfUp(197 - 130 * t), wholeHalfUp(94 - 70 * t));
+    };
 
     PainterSaver saver(ctx);
     ctx.setRenderHint(QPainter::Antialiasing, true);
     ctx.setBrush(Qt::NoBrush);
-
-    QPainterPath halo;
-    halo.moveTo(project(route[0]));
-    for (std::size_t i = step; i < n; i += step)
-        halo.lineTo(project(route[i]));
-    ctx.strokePath(halo, QPen(QColor::fromRgbF(234 / 255.f, 88 / 255.f, 12 / 255.f, 0.12f), 8 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-
-    QPen segmentPen(Qt::black, 3 * s, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-    QPointF previous = project(route[0]);
-    for (std::size_t i = step; i < n; i += step) {
-        const double t = double(i) / double(n);
-        segmentPen.setColor(QColor(wholeHalfUp(34 + 200 * t), wholeHalfUp(197 - 130 * t), wholeHalfUp(94 - 70 * t)));
-        ctx.setPen(segmentPen);
-        const QPointF current = project(route[i]);
-        ctx.drawLine(previous, current);
-        previous = current;
-    }
+    if (!strokeTrackInLayer(ctx, track, s, colourAt))
+        strokeTrackWithPainter(ctx, track, s, colourAt);
 
     ctx.setPen(QPen(QColor(0xff, 0xff, 0xff), 2 * s));
     ctx.setBrush(QColor(0x22, 0xc5, 0x5e));

@@ -8,6 +8,7 @@
 #include "telemetry/RideStats.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QtTest>
 
 #include <functional>
@@ -101,6 +102,8 @@ private slots:
     void routeMapDotsAndAspect();
     void routeMapNorthboundLine();
     void routeMapLongRideKeepsEndDot();
+    void routeMapMatchesPlainStrokes_data();
+    void routeMapMatchesPlainStrokes();
 
     void cardFigures_data();
     void cardFigures();
@@ -314,6 +317,80 @@ void TestHighlightGraphics::routeMapLongRideKeepsEndDot()
     QVERIFY(sameRgb(pixelAt(image, int(400.0 / 12), int(400 - 400.0 / 12)), kGreen));
     // The last stepped segment ends on the eastward line, not at the end dot.
     QCOMPARE(alphaAt(image, int(400.0 * 11 / 12), 200), 0);
+}
+
+void TestHighlightGraphics::routeMapMatchesPlainStrokes_data()
+{
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<double>("s");
+    QTest::addRow("identity") << QTransform() << 1.0;
+    QTest::addRow("moved and scaled") << QTransform::fromTranslate(13.5, -7.25).scale(1.5, 1.5) << 0.75;
+    QTest::addRow("stretched") << QTransform::fromScale(1.25, 0.8) << 1.0;
+}
+
+// The map as the plain QPainter strokes draw it: one halo path, one round-capped line per
+// segment in its colour along the ride, the two dots. The drawing must agree with it up to
+// anti-aliasing, whatever rasterises the track.
+void TestHighlightGraphics::routeMapMatchesPlainStrokes()
+{
+    QFETCH(QTransform, transform);
+    QFETCH(double, s);
+    const Ride ride = test::loopRide(1500); // step 3
+    const QRectF box(20, 20, 560, 400);
+    const QImage actual = paintToImage(QSize(900, 700), [&](QPainter &p) {
+        p.setTransform(transform);
+        drawRouteMap(p, ride, box.x(), box.y(), box.width(), box.height(), s);
+    });
+
+    // Independent projection: bounds widened by a tenth, longitude narrowed by cos(mid latitude).
+    double latMin = 90, latMax = -90, lonMin = 180, lonMax = -180;
+    for (const TelemetryPoint &p : ride) {
+        latMin = std::min(latMin, *p.lat), latMax = std::max(latMax, *p.lat);
+        lonMin = std::min(lonMin, *p.lon), lonMax = std::max(lonMax, *p.lon);
+    }
+    const double dLat = latMax - latMin, dLon = lonMax - lonMin;
+    latMin -= dLat / 10, latMax += dLat / 10, lonMin -= dLon / 10, lonMax += dLon / 10;
+    const double aspect = (lonMax - lonMin) * std::cos((latMin + latMax) / 2 * std::numbers::pi / 180) / (latMax - latMin);
+    const double drawW = aspect > box.width() / box.height() ? box.width() : box.height() * aspect;
+    const double drawH = aspect > box.width() / box.height() ? box.width() / aspect : box.height();
+    const QPointF corner(box.x() + (box.width() - drawW) / 2, box.y() + (box.height() - drawH) / 2);
+    const auto at = [&](const TelemetryPoint &p) {
+        return corner + QPointF((*p.lon - lonMin) / (lonMax - lonMin) * drawW, drawH - (*p.lat - latMin) / (latMax - latMin) * drawH);
+    };
+    const QImage expected = paintToImage(QSize(900, 700), [&](QPainter &p) {
+        p.setTransform(transform);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath halo(at(ride[0]));
+        for (std::size_t i = 3; i < ride.size(); i += 3)
+            halo.lineTo(at(ride[i]));
+        p.strokePath(halo, QPen(QColor(234, 88, 12, 31), 8 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (std::size_t i = 3; i < ride.size(); i += 3) {
+            const double t = double(i) / ride.size();
+            p.setPen(QPen(QColor(qRound(34 + 200 * t), qRound(197 - 130 * t), qRound(94 - 70 * t)), 3 * s, Qt::SolidLine,
+                          Qt::RoundCap));
+            p.drawLine(at(ride[i - 3]), at(ride[i]));
+        }
+        p.setPen(QPen(Qt::white, 2 * s));
+        p.setBrush(kGreen);
+        p.drawEllipse(at(ride.front()), 6 * s, 6 * s);
+        p.setBrush(kRed);
+        p.drawEllipse(at(ride.back()), 6 * s, 6 * s);
+    });
+
+    int inked = 0, bad = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), b = expected.pixel(x, y);
+            if (qAlpha(b) > 0)
+                ++inked;
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (d > 32)
+                ++bad;
+        }
+    }
+    QVERIFY(inked > 5000);
+    QVERIFY2(bad * 100 < inked, qPrintable(QStringLiteral("%1 of %2 inked pixels differ").arg(bad).arg(inked)));
 }
 
 void TestHighlightGraphics::cardFigures_data()
