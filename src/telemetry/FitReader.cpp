@@ -133,6 +133,15 @@ std::optional<double> readNumber(const unsigned char *p, const FieldDef &f, bool
     return static_cast<double>(raw);
 }
 
+// A timestamp field's value as FIT seconds; none for a value no uint32 can hold (a device, or a
+// damaged file, may declare the field with a signed or floating-point type).
+std::optional<quint32> fitSeconds(double v)
+{
+    if (!(v >= 0 && v < 4294967295.0))
+        return std::nullopt;
+    return static_cast<quint32>(v);
+}
+
 // Decoding state that runs across the messages of a file and across chained files.
 struct Decoder
 {
@@ -193,7 +202,10 @@ void readRecord(Decoder &d, const Definition &def, const unsigned char *data, st
         if (!v)
             continue;
         switch (f.number) {
-        case TIMESTAMP_FIELD: timestamp = static_cast<quint32>(*v); continue;
+        case TIMESTAMP_FIELD:
+            if (const std::optional<quint32> t = fitSeconds(*v))
+                timestamp = t;
+            continue;
         case PositionLat: lat = *v * (180.0 / 2147483648.0); break;
         case PositionLong: lon = *v * (180.0 / 2147483648.0); break;
         case Altitude: altitude = *v / 5.0 - 500.0; break;
@@ -309,8 +321,10 @@ Stop readMessages(Decoder &d, const unsigned char *bytes, std::size_t pos, std::
             const unsigned char *field = bytes + pos;
             for (const FieldDef &f : def.fields) {
                 if (f.number == TIMESTAMP_FIELD) {
-                    if (const std::optional<double> v = readNumber(field, f, def.bigEndian))
-                        d.lastTimestamp = static_cast<quint32>(*v);
+                    if (const std::optional<double> v = readNumber(field, f, def.bigEndian)) {
+                        if (const std::optional<quint32> t = fitSeconds(*v))
+                            d.lastTimestamp = t;
+                    }
                 }
                 field += f.size;
             }

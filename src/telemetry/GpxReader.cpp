@@ -37,88 +37,121 @@ std::optional<double> decimalReading(const xml_node &element)
 }
 
 // The elements of one track point that the reading rules look at, found in one walk instead of a
-// search per rule (the rules ask for up to a dozen "first descendant" lookups a point).
+// search per rule. A track point nested inside another is a point of its own and is not walked
+// into, which keeps a file of nested points from costing quadratic time.
 class PointElements
 {
 public:
-    explicit PointElements(const xml_node &trkpt) : m_trkpt(trkpt)
+    enum Name : quint8 { Ele, Time, Extensions, Hr, Cad, Power, Atemp, TrackPointExtension, Other };
+
+    explicit PointElements(const xml_node &trkpt)
     {
-        xml::forEachElement(trkpt, [this](const xml_node &e) {
-            const std::string_view name = xml::localName(e);
-            if (name == "ele" || name == "time" || name == "extensions" || name == "hr" || name == "cad"
-                || name == "power" || name == "atemp" || name == "TrackPointExtension") {
-                if (m_count < MAX_HITS)
-                    m_hits[m_count] = e;
-                ++m_count;
-            }
-        });
+        std::vector<std::size_t> open; // hits whose subtree is being walked
+        xml::walkElements(
+            trkpt,
+            [&](const xml_node &e) {
+                const std::string_view local = xml::localName(e);
+                if (local == "trkpt")
+                    return false;
+                const Name name = classify(local);
+                if (name != Other) {
+                    open.push_back(m_hits.size());
+                    m_hits.push_back({ e, name, 0 });
+                }
+                return true;
+            },
+            [&](const xml_node &e) {
+                if (!open.empty() && m_hits[open.back()].node == e) {
+                    m_hits[open.back()].end = m_hits.size();
+                    open.pop_back();
+                }
+            });
     }
 
-    // The first element named `name` below `root` (the point or one of its descendants).
-    xml_node first(const xml_node &root, std::string_view name) const
+    // The first element of that name in the whole point (none: -1).
+    int first(Name name) const { return find(name, 0, m_hits.size()); }
+    // The first element of that name below the element `within` returned before (none: -1).
+    int firstIn(int within, Name name) const
     {
-        if (!root)
-            return {};
-        if (m_count > MAX_HITS) // an unusual point: fall back to searching its tree
-            return xml::firstDescendant(root, name);
-        for (std::size_t i = 0; i < m_count; ++i) {
-            if (xml::localName(m_hits[i]) == name && (root == m_trkpt || isBelow(m_hits[i], root)))
-                return m_hits[i];
-        }
-        return {};
+        return within < 0 ? -1 : find(name, std::size_t(within) + 1, m_hits[std::size_t(within)].end);
     }
+    xml_node node(int hit) const { return hit < 0 ? xml_node() : m_hits[std::size_t(hit)].node; }
 
 private:
-    static constexpr std::size_t MAX_HITS = 24;
-
-    bool isBelow(xml_node node, const xml_node &root) const
+    struct Hit
     {
-        for (node = node.parent(); node && node != m_trkpt; node = node.parent()) {
-            if (node == root)
-                return true;
-        }
-        return false;
+        xml_node node;
+        Name name;
+        std::size_t end; // one past the last hit below this one, in document order
+    };
+
+    static Name classify(std::string_view n)
+    {
+        if (n == "ele")
+            return Ele;
+        if (n == "time")
+            return Time;
+        if (n == "extensions")
+            return Extensions;
+        if (n == "hr")
+            return Hr;
+        if (n == "cad")
+            return Cad;
+        if (n == "power")
+            return Power;
+        if (n == "atemp")
+            return Atemp;
+        if (n == "TrackPointExtension")
+            return TrackPointExtension;
+        return Other;
     }
 
-    xml_node m_trkpt;
-    xml_node m_hits[MAX_HITS];
-    std::size_t m_count = 0;
+    int find(Name name, std::size_t from, std::size_t to) const
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            if (m_hits[i].name == name)
+                return int(i);
+        }
+        return -1;
+    }
+
+    std::vector<Hit> m_hits;
 };
+
+using Name = PointElements::Name;
 
 // Heart rate and cadence: a Garmin TrackPointExtension value beats one found earlier in the same
 // extensions block; with neither, any such element of the point serves.
-std::optional<double> extensionReading(const PointElements &e, const xml_node &trkpt, const xml_node &extensions,
-                                       std::string_view name)
+std::optional<double> extensionReading(const PointElements &e, int extensions, Name name)
 {
     std::optional<double> value;
-    if (extensions) {
-        value = wholeReading(e.first(extensions, name));
-        if (const xml_node tpe = e.first(extensions, "TrackPointExtension")) {
-            if (const xml_node inTpe = e.first(tpe, name))
-                value = wholeReading(inTpe);
+    if (extensions >= 0) {
+        value = wholeReading(e.node(e.firstIn(extensions, name)));
+        if (const int tpe = e.firstIn(extensions, Name::TrackPointExtension); tpe >= 0) {
+            if (const int inTpe = e.firstIn(tpe, name); inTpe >= 0)
+                value = wholeReading(e.node(inTpe));
         }
     }
     if (!value)
-        value = wholeReading(e.first(trkpt, name));
+        value = wholeReading(e.node(e.first(name)));
     return value;
 }
 
 // Power and temperature: the first such element inside extensions, else anywhere in the point.
 template <typename Read>
-std::optional<double> firstReading(const PointElements &e, const xml_node &trkpt, const xml_node &extensions,
-                                   std::string_view name, Read read)
+std::optional<double> firstReading(const PointElements &e, int extensions, Name name, Read read)
 {
     std::optional<double> value;
-    if (extensions)
-        value = read(e.first(extensions, name));
+    if (extensions >= 0)
+        value = read(e.node(e.firstIn(extensions, name)));
     if (!value)
-        value = read(e.first(trkpt, name));
+        value = read(e.node(e.first(name)));
     return value;
 }
 
 struct PointTime
 {
-    double time = 0;           // seconds since the epoch, or the point's index for a file without times
+    double time = 0; // seconds since the epoch, or the point's index for a file without times
     bool fromFile = false;
 };
 
@@ -136,9 +169,9 @@ Skip readPoint(const xml_node &trkpt, std::size_t index, TelemetryPoint &p, Poin
     p.lon = lon;
 
     const PointElements elements(trkpt);
-    const xml_node ele = elements.first(trkpt, "ele");
-    const xml_node time = elements.first(trkpt, "time");
-    const xml_node extensions = elements.first(trkpt, "extensions");
+    const xml_node ele = elements.node(elements.first(Name::Ele));
+    const xml_node time = elements.node(elements.first(Name::Time));
+    const int extensions = elements.first(Name::Extensions);
 
     if (ele) {
         const std::string_view text = xml::text(ele);
@@ -154,10 +187,10 @@ Skip readPoint(const xml_node &trkpt, std::size_t index, TelemetryPoint &p, Poin
     } else {
         out.time = static_cast<double>(index);
     }
-    p.heartRate = extensionReading(elements, trkpt, extensions, "hr");
-    p.cadence = extensionReading(elements, trkpt, extensions, "cad");
-    p.power = firstReading(elements, trkpt, extensions, "power", wholeReading);
-    p.temperature = firstReading(elements, trkpt, extensions, "atemp", decimalReading);
+    p.heartRate = extensionReading(elements, extensions, Name::Hr);
+    p.cadence = extensionReading(elements, extensions, Name::Cad);
+    p.power = firstReading(elements, extensions, Name::Power, wholeReading);
+    p.temperature = firstReading(elements, extensions, Name::Atemp, decimalReading);
     return Skip::None;
 }
 
@@ -191,8 +224,9 @@ GpxParseResult parseGpx(QByteArray text)
         times.push_back(time);
     }
     if (badTime || badPosition) {
-        qCWarning(lcGearframe, "GPX track points left out: %zu with an unreadable time, %zu with an unreadable position",
-                  badTime, badPosition);
+        qCWarning(lcGearframe,
+            "GPX track points left out: %zu with an unreadable time, %zu with an unreadable position",
+            badTime, badPosition);
     }
     // Files that mix a planned route without times with the recorded track would otherwise put
     // point indices and clock times on one time line, a jump of decades. The timed points are the
@@ -209,7 +243,8 @@ GpxParseResult parseGpx(QByteArray text)
             ++kept;
         }
         if (const std::size_t untimed = ride.size() - kept) {
-            qCWarning(lcGearframe, "GPX track points without a time left out beside timed ones: %zu", untimed);
+            qCWarning(
+                lcGearframe, "GPX track points without a time left out beside timed ones: %zu", untimed);
             ride.resize(kept);
             times.resize(kept);
         }

@@ -36,27 +36,35 @@ Elements collect(const xml_node &trackpoint)
         if (!slot)
             slot = e;
     };
-    xml::forEachElement(trackpoint, [&](const xml_node &e) {
-        const std::string_view name = xml::localName(e);
-        if (name == "Time")
-            keepFirst(found.time, e);
-        else if (name == "LatitudeDegrees")
-            keepFirst(found.lat, e);
-        else if (name == "LongitudeDegrees")
-            keepFirst(found.lon, e);
-        else if (name == "AltitudeMeters")
-            keepFirst(found.altitude, e);
-        else if (name == "DistanceMeters")
-            keepFirst(found.distance, e);
-        else if (name == "Value" && xml::localName(e.parent()) == "HeartRateBpm")
-            keepFirst(found.heartRate, e);
-        else if (name == "Cadence")
-            keepFirst(found.cadence, e);
-        else if (name == "Speed")
-            keepFirst(found.speed, e);
-        else if (name == "Watts")
-            keepFirst(found.watts, e);
-    });
+    // A Trackpoint nested in another is a point of its own: not walked into, which also keeps a
+    // file of nested points from costing quadratic time.
+    xml::walkElements(
+        trackpoint,
+        [&](const xml_node &e) {
+            const std::string_view name = xml::localName(e);
+            if (name == "Trackpoint")
+                return false;
+            if (name == "Time")
+                keepFirst(found.time, e);
+            else if (name == "LatitudeDegrees")
+                keepFirst(found.lat, e);
+            else if (name == "LongitudeDegrees")
+                keepFirst(found.lon, e);
+            else if (name == "AltitudeMeters")
+                keepFirst(found.altitude, e);
+            else if (name == "DistanceMeters")
+                keepFirst(found.distance, e);
+            else if (name == "Value" && xml::localName(e.parent()) == "HeartRateBpm")
+                keepFirst(found.heartRate, e);
+            else if (name == "Cadence")
+                keepFirst(found.cadence, e);
+            else if (name == "Speed")
+                keepFirst(found.speed, e);
+            else if (name == "Watts")
+                keepFirst(found.watts, e);
+            return true;
+        },
+        [](const xml_node &) {});
     return found;
 }
 
@@ -119,7 +127,8 @@ TcxParseResult parseTcx(QByteArray text)
         // As in GPX files: untimed points cannot share a time line with timed ones.
         const auto untimed = std::erase_if(reads, [](const Read &r) { return !r.timeFromFile; });
         if (untimed)
-            qCWarning(lcGearframe, "TCX track points without a time left out beside timed ones: %zu", untimed);
+            qCWarning(
+                lcGearframe, "TCX track points without a time left out beside timed ones: %zu", untimed);
     }
 
     Ride &ride = result.points;

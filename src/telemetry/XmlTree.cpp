@@ -6,7 +6,6 @@
 
 #include <QStringConverter>
 
-#include <algorithm>
 
 namespace gf::xml {
 
@@ -46,7 +45,7 @@ QString describe(const pugi::xml_parse_result &result)
 
 bool Document::isOpenAtFault(const pugi::xml_node &node) const
 {
-    return std::find(openAtFault.begin(), openAtFault.end(), node) != openAtFault.end();
+    return !openAtFault.empty() && openAtFault.contains(node.internal_object());
 }
 
 std::unique_ptr<Document> load(QByteArray text)
@@ -77,7 +76,7 @@ std::unique_ptr<Document> load(QByteArray text)
         pugi::xml_node node = result->doc.last_child();
         while (node) {
             if (node.type() == pugi::node_element)
-                result->openAtFault.push_back(node);
+                result->openAtFault.insert(node.internal_object());
             node = node.last_child();
         }
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The XML side of the ride readers: loading a document safely and finding elements by local name,
@@ -20,9 +21,9 @@ struct Document
     pugi::xml_document doc;
     bool refused = false; // a DTD was declared: nothing was parsed
     QString fault;        // why the text is not well-formed; empty when it is
-    // Elements still open where a fault stopped the parser, outermost first: their content may be
-    // cut short, so callers drop records that are open here.
-    std::vector<pugi::xml_node> openAtFault;
+    // Elements still open where a fault stopped the parser: their content may be cut short, so
+    // callers drop records that are open here.
+    std::unordered_set<const void *> openAtFault; // xml_node::internal_object() of each
 
     bool isOpenAtFault(const pugi::xml_node &node) const;
 };
@@ -68,6 +69,35 @@ pugi::xml_node findElement(const pugi::xml_node &root, F &&visit)
         node = node.next_sibling();
     }
     return {};
+}
+
+// Walks the elements below `root` in document order: enter(element) returns whether to go into
+// its children; leave(element) follows once the element and everything below it is done.
+template <typename Enter, typename Leave>
+void walkElements(const pugi::xml_node &root, Enter &&enter, Leave &&leave)
+{
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const bool isElement = node.type() == pugi::node_element;
+        if (isElement && enter(node)) {
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+        }
+        // `node` is done; so is every ancestor whose last child it closes.
+        for (;;) {
+            if (node.type() == pugi::node_element)
+                leave(node);
+            if (pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            if (node == root)
+                return;
+        }
+    }
 }
 
 // Calls f(element) for every element below `root` in document order.

@@ -193,6 +193,20 @@ private slots:
         QCOMPARE(r.points[1].power, 99.0);
     }
 
+    void timestampsOfOtherTypes()
+    {
+        // A damaged definition may give the time field a signed type; a negative time is no time.
+        FitBuilder fit;
+        fit.define(0, 20, {{253, 4, FitSint32}, {7, 2, FitUint16}});
+        fit.data(0, {-3536, 200});
+        fit.data(0, {fitTime(T0), 210});
+        fit.data(0, {fitTime(T0) + 2, 220});
+        const FitReadResult r = readFitFile(fit.file());
+        QCOMPARE(r.points.size(), 3u);
+        QCOMPARE(r.startTimeUtc, T0);
+        QCOMPARE(r.points[2].timestamp, 2.0);
+    }
+
     void deviceTimeIsNoStartTime()
     {
         FitBuilder fit;
