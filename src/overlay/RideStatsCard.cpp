@@ -58,14 +58,9 @@ double totalRise(const Ride &ride)
     return rise;
 }
 
-Ride routeOf(const Ride &ride)
+std::size_t positionCount(const Ride &ride)
 {
-    Ride route;
-    for (const TelemetryPoint &p : ride) {
-        if (p.lat && p.lon)
-            route.push_back(p);
-    }
-    return route;
+    return std::size_t(std::count_if(ride.begin(), ride.end(), [](const TelemetryPoint &p) { return p.lat && p.lon; }));
 }
 
 } // namespace
@@ -179,8 +174,8 @@ void drawRideStatsCard(QPainter &ctx, qreal width, qreal height, const Ride &rid
 
     const RideStats stats = computeRideStats(ride);
     const QList<StatEntry> entries = buildStatEntries(ride, stats, units);
-    const Ride route = routeOf(ride);
-    const bool hasMap = route.size() > 2;
+    // The map draws the samples that have a position, the route, and only when there are three.
+    const bool hasMap = positionCount(ride) > 2;
     const RideStatsCardLayout layout = rideStatsCardLayout(width, height, int(entries.size()), hasMap);
     const qreal g = layout.g;
 
@@ -223,7 +218,7 @@ void drawRideStatsCard(QPainter &ctx, qreal width, qreal height, const Ride &rid
 
     if (hasMap) {
         const QRectF box = layout.mapBox;
-        drawRouteMap(ctx, route, box.x(), box.y(), box.width(), box.height(), g);
+        drawRouteMap(ctx, ride, box.x(), box.y(), box.width(), box.height(), g);
     }
 }
 
