@@ -31,6 +31,12 @@ constexpr int TICK_MS = 4;
 constexpr double AUDIO_BUFFER_SECONDS = 0.5;
 // A sound device that has played nothing after this long is taken as absent.
 constexpr double AUDIO_START_GRACE_SECONDS = 0.5;
+// The sound device's own buffer: small, so that what it has taken and what it has played differ
+// little.
+constexpr double AUDIO_SINK_BUFFER_SECONDS = 0.1;
+// A sound clock further than this from real time is not believed (a device that takes data in
+// bursts, or one that stalls): the steady clock takes over for the rest of the run.
+constexpr double AUDIO_CLOCK_TOLERANCE_SECONDS = 0.25;
 
 struct QueuedFrame
 {
@@ -590,6 +596,7 @@ void VideoPlayer::Private::startSound(double at)
         shared->audio.clear();
     }
     shared->wake.notify_all();
+    sink->setBufferSize(audioFormat.bytesForDuration(qint64(AUDIO_SINK_BUFFER_SECONDS * 1e6)));
     sink->start(feed.get());
     audioClock = sink->error() == QAudio::NoError;
 }
@@ -608,11 +615,20 @@ double VideoPlayer::Private::clockNow()
     const double elapsed = double(steady.nsecsElapsed()) / 1e9;
     double now = anchor + elapsed;
     if (audioClock && sink) {
-        const qint64 played = sink->processedUSecs();
+        const qint64 taken = sink->processedUSecs();
         if (sink->error() != QAudio::NoError || sink->state() == QAudio::StoppedState) {
             audioClock = false; // no sound device after all: the steady clock carries on
-        } else if (played > 0) {
-            now = anchor + double(played) / 1e6;
+        } else if (taken > 0) {
+            const double bytesPerSecond = audioFormat.bytesForDuration(1000000);
+            const double buffered
+                = bytesPerSecond > 0 ? std::max<qsizetype>(0, sink->bufferSize() - sink->bytesFree()) / bytesPerSecond : 0;
+            const double heard = anchor + std::max(0.0, double(taken) / 1e6 - buffered);
+            if (std::abs(heard - now) <= AUDIO_CLOCK_TOLERANCE_SECONDS) {
+                now = heard;
+            } else {
+                audioClock = false;
+                qCInfo(lcMedia) << "The sound device's clock strays from real time; video follows the system clock";
+            }
         } else if (elapsed > AUDIO_START_GRACE_SECONDS) {
             audioClock = false;
         }
