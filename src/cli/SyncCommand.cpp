@@ -127,7 +127,8 @@ int runSync(const QStringList &args)
         if (!loaded.ok())
             return badInput(loaded.error());
         ride = std::move(loaded).value();
-        setRideStartUtc(library, ride->rideStartUtc);
+        if (ride->setsRideStartUtc)
+            setRideStartUtc(library, ride->rideStartUtc);
         QJsonObject rideJson;
         rideJson.insert(QStringLiteral("name"), ride->name);
         rideJson.insert(QStringLiteral("points"), static_cast<qint64>(ride->ride.size()));

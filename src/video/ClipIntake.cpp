@@ -2,7 +2,6 @@
 
 #include "video/NameOrder.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -50,18 +49,11 @@ QList<VideoClip> takeRearClips(const QStringList &paths)
     return withNewIds(videoClipsFor(paths));
 }
 
-std::optional<Result<RideFileDrop>> takeRideFile(const QStringList &paths)
+std::optional<QString> takeRideFile(const QStringList &paths)
 {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || !rideFileKind(QFileInfo(paths.first()).fileName()))
         return std::nullopt;
-    const QFileInfo info(paths.first());
-    const std::optional<RideFileKind> kind = rideFileKind(info.fileName());
-    if (!kind)
-        return std::nullopt;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return Result<RideFileDrop>::failure(QStringLiteral("Could not read %1: %2").arg(info.fileName(), file.errorString()));
-    return Result<RideFileDrop>(RideFileDrop{file.readAll(), info.fileName(), *kind});
+    return paths.first();
 }
 
 } // namespace gf

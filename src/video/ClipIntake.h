@@ -1,16 +1,14 @@
 #pragma once
 
-#include "common/Result.h"
 #include "telemetry/RideLoader.h"
 #include "video/VideoClip.h"
 
-#include <QByteArray>
 #include <QStringList>
 
 namespace gf {
 
-// What the three drop zones take in. Pure file-system work; callable from any thread, though
-// reading a ride file belongs off the GUI thread for large files.
+// What the three drop zones take in. Callable from any thread; telling video files apart reads
+// the first bytes of each file.
 
 // Whether the file's media type (by name and content) is a "video/…" type.
 bool isVideoFile(const QString &path);
@@ -22,16 +20,9 @@ QList<VideoClip> takeFrontClips(const QStringList &paths);
 // Rear clips: video files only, in the order given, never sorted or measured.
 QList<VideoClip> takeRearClips(const QStringList &paths);
 
-struct RideFileDrop
-{
-    QByteArray content; // the file's bytes, for loadRideData
-    QString fileName;   // without folder
-    RideFileKind kind;
-};
-
 // The ride data zone: of a drop only the first file counts, and only when its extension makes it
-// a ride file (rideFileKind: gpx, tcx, fit). None for any other file; a failure when the file
-// cannot be read.
-std::optional<Result<RideFileDrop>> takeRideFile(const QStringList &paths);
+// a ride file (rideFileKind: gpx, tcx, fit). Returns the path to hand to loadRideFile, which reads
+// it (off the GUI thread) with its own size limit; none for any other file.
+std::optional<QString> takeRideFile(const QStringList &paths);
 
 } // namespace gf

@@ -4,6 +4,7 @@
 #include "video/ClipTimestamp.h"
 #include "video/NameOrder.h"
 #include "video/RearPairing.h"
+#include "video/VideoLog.h"
 
 namespace gf {
 
@@ -24,6 +25,12 @@ QString rearDetectionAlert(const RearDetection &detection)
 {
     return QStringLiteral("Auto-detected rear sync!\n\nFront started: %1\nRear started: %2\nOffset: %3s")
         .arg(detection.frontStart, detection.rearStart, formatFixed(detection.offset, 1));
+}
+
+QString rearAutoDetectFailed(const QString &error)
+{
+    qCWarning(lcVideoWorkspace).noquote() << "Auto-detect rear sync failed:" << error;
+    return QString::fromUtf8(REAR_DETECT_UNAVAILABLE_ALERT);
 }
 
 RearAutoDetectOutcome autoDetectRearSync(const ClipLibrary &library)

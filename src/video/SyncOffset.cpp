@@ -107,6 +107,11 @@ void runTimestampAutoSync(ClipLibrary &library)
     library.autoSyncResult = AutoSyncResult{0.0, *offset};
 }
 
+bool autoSyncAvailable(const ClipLibrary &library, qsizetype ridePoints)
+{
+    return selectedClip(library) != nullptr && ridePoints > 0;
+}
+
 void beginAutoSync(ClipLibrary &library)
 {
     library.isPlaying = false;

@@ -34,6 +34,10 @@ void setRideStartUtc(ClipLibrary &library, std::optional<double> rideStartUtc);
 // manual.
 void runTimestampAutoSync(ClipLibrary &library);
 
+// Whether the workspace offers Auto Sync (and the Sync Wizard): a clip is selected and the ride
+// has at least one sample.
+bool autoSyncAvailable(const ClipLibrary &library, qsizetype ridePoints);
+
 // The Auto Sync run as the workspace applies it: begin (pause, progress 0, result cleared),
 // progress reports, then exactly one of complete or fail.
 void beginAutoSync(ClipLibrary &library);

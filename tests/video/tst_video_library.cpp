@@ -370,10 +370,6 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a video");
         text.close();
-        QFile gpx(dir.filePath("track.GPX"));
-        QVERIFY(gpx.open(QIODevice::WriteOnly));
-        gpx.write("<gpx/>");
-        gpx.close();
 
         const QStringList dropped{dir.filePath("clip10.mp4"), dir.filePath("notes.txt"), dir.filePath("clip2.mp4"),
                                   dir.filePath("clip1.mp4"), dir.filePath("missing.mp4")};
@@ -384,14 +380,18 @@ private slots:
         QCOMPARE(names(takeRearClips(dropped)), (QStringList{"clip10.mp4", "clip2.mp4", "clip1.mp4"}));
         QVERIFY(takeFrontClips({dir.filePath("notes.txt")}).isEmpty());
 
-        const auto ride = takeRideFile({dir.filePath("track.GPX"), dir.filePath("clip1.mp4")});
-        QVERIFY(ride && ride->ok());
-        QCOMPARE((*ride)->kind, RideFileKind::Gpx);
-        QCOMPARE((*ride)->fileName, QStringLiteral("track.GPX"));
-        QCOMPARE((*ride)->content, QByteArray("<gpx/>"));
-        QVERIFY(!takeRideFile({dir.filePath("notes.txt")}));
-        const auto unreadable = takeRideFile({dir.filePath("gone.fit")});
-        QVERIFY(unreadable && !unreadable->ok());
+        // Only the first file of a drop counts, and only as a ride file by its extension.
+        QCOMPARE(takeRideFile({dir.filePath("track.GPX"), dir.filePath("clip1.mp4")}),
+                 std::optional(dir.filePath("track.GPX")));
+        QVERIFY(!takeRideFile({dir.filePath("notes.txt"), dir.filePath("track.GPX")}));
+        QVERIFY(!takeRideFile({}));
+
+        // Names with spaces and accents survive the trip through the clip's URL.
+        QVERIFY(QFile::copy(dir.filePath("clip1.mp4"), dir.filePath("Morning ride é #1.mp4")));
+        const QList<VideoClip> odd = takeFrontClips({dir.filePath("Morning ride é #1.mp4")});
+        QCOMPARE(odd.size(), 1);
+        QCOMPARE(odd.at(0).name, QStringLiteral("Morning ride é #1.mp4"));
+        QCOMPARE(odd.at(0).localPath(), dir.filePath("Morning ride é #1.mp4"));
     }
 
     void durationsMeasuredTogether()

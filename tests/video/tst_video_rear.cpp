@@ -208,6 +208,11 @@ private slots:
         const RearAutoDetectOutcome outcome = autoDetectRearSync(lib);
         QCOMPARE(outcome.alert, QString::fromUtf8(REAR_DETECT_NO_RESULT_ALERT));
         QVERIFY(!outcome.rearOffsetAdjust);
+
+        LogCapture log;
+        QCOMPARE(rearAutoDetectFailed(QStringLiteral("worker unavailable")),
+                 QString::fromUtf8(REAR_DETECT_UNAVAILABLE_ALERT));
+        QCOMPARE(log.lines(), QStringList{"[Gearframe] warning: Auto-detect rear sync failed: worker unavailable"});
     }
 };
 
