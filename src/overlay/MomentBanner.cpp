@@ -41,75 +41,94 @@ QPainterPath boltPath(qreal x, qreal baseline, qreal f)
     return path;
 }
 
-// The three glow passes: a faint black fill of the box under an accent shadow, widest first.
-void paintGlow(QPainter &p, const QRectF &box, const QPainterPath &outline, const QColor &accent, qreal s, qreal k)
+QColor glowFill(int pass)
 {
-    for (int i = 2; i >= 0; --i) {
-        const QColor fill = QColor::fromRgbF(0, 0, 0, 0.1f - 0.02f * float(i));
-        paintWithShadow(p, box, accent, (20 + 15 * i) * s * k, [&](QPainter &q) { q.fillPath(outline, fill); });
-    }
+    return QColor::fromRgbF(0, 0, 0, 0.1f - 0.02f * float(pass));
 }
 
-// The glow of a fully opaque banner is the same picture on every frame of its hold, and the
-// blurs are most of the banner's cost; it is kept as a device-space layer, keyed by everything
-// that shapes it (device transform, box, scale, pop, accent). Composited at full opacity the
-// layer gives exactly what the passes would; while fading, the passes are drawn directly.
+// Once the banner has popped to full size its glow shadows are the same pictures on every frame
+// until it is gone, and blurring them is most of the banner's cost. They are kept, keyed by
+// everything that shapes them (device transform and size, box, scale, accent); the opacity is
+// applied when they are laid, so fading frames use them too.
 class GlowCache
 {
 public:
-    struct Layer
+    struct Glow
     {
-        QImage image;
-        QPoint origin; // device position of the image's top-left pixel
+        std::array<ShadowLayer, 3> shadows; // pass i at index i
+        ShadowLayer opaque;                  // all three passes, fills included, for opacity 1
     };
 
-    static Layer get(const QTransform &toDevice, const QRectF &box, const QPainterPath &outline, const QColor &accent,
-                     qreal s, qreal k)
+    static Glow get(const QPainter &ctx, const QRectF &box, const QPainterPath &outline, const QColor &accent,
+                       qreal s)
     {
+        const QTransform t = ctx.combinedTransform();
         const QRgba64 rgba = accent.rgba64();
-        const Key key{toDevice.m11(), toDevice.m12(), toDevice.m13(), toDevice.m21(), toDevice.m22(),
-                      toDevice.m23(), toDevice.m31(), toDevice.m32(), toDevice.m33(), box.x(), box.y(),
-                      box.width(), box.height(), s, k, double(rgba.red()), double(rgba.green()),
-                      double(rgba.blue()), double(rgba.alpha())};
+        const Key key{t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33(),
+                      box.x(), box.y(), box.width(), box.height(), s, double(rgba.red()), double(rgba.green()),
+                      double(rgba.blue()), double(rgba.alpha()), double(ctx.device()->width()),
+                      double(ctx.device()->height())};
         static QMutex mutex;
-        static std::deque<std::pair<Key, Layer>> layers; // most recently used first
+        static std::deque<std::pair<Key, Glow>> kept; // most recently used first
         {
             QMutexLocker lock(&mutex);
-            for (auto it = layers.begin(); it != layers.end(); ++it) {
+            for (auto it = kept.begin(); it != kept.end(); ++it) {
                 if (it->first == key) {
                     auto entry = *it;
-                    layers.erase(it);
-                    layers.push_front(entry);
+                    kept.erase(it);
+                    kept.push_front(entry);
                     return entry.second;
                 }
             }
         }
         // Rendered outside the lock: two threads racing for the same key only do the work twice.
-        Layer layer = render(toDevice, box, outline, accent, s, k);
+        Glow glow;
+        auto &shadows = glow.shadows;
+        for (int i = 0; i < 3; ++i) {
+            const QColor fill = glowFill(i);
+            shadows[i] = renderShadow(ctx, box, accent, (20 + 15 * i) * s,
+                                      [&](QPainter &p) { p.fillPath(outline, fill); });
+            // Kept at device resolution: laying an unscaled picture is much cheaper than
+            // stretching it again on every frame.
+            if (!shadows[i].isNull())
+                shadows[i].image = shadows[i].image.scaled(shadows[i].target.size().toSize(), Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation);
+        }
+        glow.opaque = flatten(ctx.combinedTransform(), shadows, outline);
         QMutexLocker lock(&mutex);
-        layers.emplace_front(key, layer);
-        if (layers.size() > kCapacity)
-            layers.pop_back();
-        return layer;
+        kept.emplace_front(key, glow);
+        if (kept.size() > kCapacity)
+            kept.pop_back();
+        return glow;
     }
 
 private:
-    using Key = std::array<double, 19>;
-    static constexpr std::size_t kCapacity = 4; // a few banners of one export, a few views
+    using Key = std::array<double, 20>;
 
-    static Layer render(const QTransform &toDevice, const QRectF &box, const QPainterPath &outline,
-                        const QColor &accent, qreal s, qreal k)
+    // The three passes laid on one transparent picture: at full opacity, laying it once gives
+    // what the six layers would.
+    static ShadowLayer flatten(const QTransform &toDevice, const std::array<ShadowLayer, 3> &shadows,
+                               const QPainterPath &outline)
     {
-        const double reach = std::ceil(3 * 50 * s * k / 2) + 4; // three deviations of the widest blur
-        const QRect area = toDevice.mapRect(box).adjusted(-reach, -reach, reach, reach).toAlignedRect();
-        Layer layer{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), area.topLeft()};
-        layer.image.fill(Qt::transparent);
-        QPainter painter(&layer.image);
+        QRect area = toDevice.mapRect(outline.boundingRect()).toAlignedRect();
+        for (const ShadowLayer &shadow : shadows)
+            area |= shadow.target.toAlignedRect();
+        ShadowLayer flat{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), QRectF(area)};
+        flat.image.fill(Qt::transparent);
+        QPainter painter(&flat.image);
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setTransform(toDevice * QTransform::fromTranslate(-area.left(), -area.top()));
-        paintGlow(painter, box, outline, accent, s, k);
-        return layer;
+        const QTransform toLayer = QTransform::fromTranslate(-area.left(), -area.top());
+        for (int i = 2; i >= 0; --i) {
+            if (!shadows[i].isNull()) {
+                painter.resetTransform();
+                painter.drawImage(shadows[i].target.topLeft() - QPointF(area.topLeft()), shadows[i].image);
+            }
+            painter.setTransform(toDevice * toLayer);
+            painter.fillPath(outline, glowFill(i));
+        }
+        return flat;
     }
+    static constexpr std::size_t kCapacity = 4; // the banners of one export, a view or two
 };
 
 } // namespace
@@ -135,14 +154,22 @@ void drawMomentBanner(QPainter &ctx, qreal width, qreal height, qreal s, qreal a
     const qreal radius = 24 * s;
     const QPainterPath outline = roundedBoxPath(box, radius);
 
-    if (opacity < 1) {
-        paintGlow(ctx, box, outline, accent, s, k);
+    // Three glow passes, widest first: a faint black fill of the box over an accent shadow.
+    if (k < 1) {
+        for (int i = 2; i >= 0; --i) {
+            const QColor fill = glowFill(i);
+            paintWithShadow(ctx, box, accent, (20 + 15 * i) * s * k, [&](QPainter &p) { p.fillPath(outline, fill); });
+        }
     } else {
-        const GlowCache::Layer glow = GlowCache::get(ctx.combinedTransform(), box, outline, accent, s, k);
-        ctx.save();
-        ctx.resetTransform();
-        ctx.drawImage(glow.origin, glow.image);
-        ctx.restore();
+        const GlowCache::Glow glow = GlowCache::get(ctx, box, outline, accent, s);
+        if (opacity >= 1) {
+            paintShadow(ctx, glow.opaque);
+        } else {
+            for (int i = 2; i >= 0; --i) {
+                paintShadow(ctx, glow.shadows[i]);
+                ctx.fillPath(outline, glowFill(i));
+            }
+        }
     }
 
     QLinearGradient gradient(0, box.top(), 0, box.bottom());

@@ -14,9 +14,9 @@ namespace gf {
 // length. The bolts are drawn shapes in the accent colour, not a font glyph, so that they look
 // the same on every machine. Leaves the painter's state as it found it; any thread.
 //
-// The glow of a fully opaque banner (its blurred part) is cached as a picture: at most four, keyed
-// by the painter's device transform, the box, s, the pop and the accent, guarded by a mutex, so
-// the frames of one banner's hold blur once. Nothing else is kept between calls.
+// The blurred glow shadows of a full-size banner are kept as pictures: at most four banners' worth,
+// keyed by the painter's device transform and device size, the box, s and the accent, guarded by
+// a mutex, so that the frames of one banner blur once. Nothing else is kept between calls.
 void drawMomentBanner(QPainter &ctx, qreal width, qreal height, qreal s, qreal alpha, const QString &title,
                       const QString &subtitle, const QColor &accent);
 

@@ -105,14 +105,12 @@ int reductionFor(double sigma)
 
 } // namespace
 
-void paintWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, qreal blur,
-                     const std::function<void(QPainter &)> &paint, QPointF offset)
+ShadowLayer renderShadow(const QPainter &painter, const QRectF &bounds, const QColor &color, qreal blur,
+                         const std::function<void(QPainter &)> &paint, QPointF offset)
 {
     const bool hasShadow = color.alpha() > 0 && (blur > 0 || !offset.isNull());
-    if (!hasShadow || !bounds.isValid() || !painter.device()) {
-        paint(painter);
-        return;
-    }
+    if (!hasShadow || !bounds.isValid() || !painter.device())
+        return {};
 
     const double sigma = std::max<qreal>(blur, 0) / 2;
     const QTransform toDevice = painter.combinedTransform();
@@ -124,20 +122,16 @@ void paintWithShadow(QPainter &painter, const QRectF &bounds, const QColor &colo
                                .translated(-offset)
                                .adjusted(-pad, -pad, pad, pad);
     region = region.intersected(visible);
-    if (region.isEmpty()) {
-        paint(painter);
-        return;
-    }
+    if (region.isEmpty())
+        return {};
 
     const int d = reductionFor(sigma);
     const double left = std::floor(region.left() / d) * d;
     const double top = std::floor(region.top() / d) * d;
     const int maskW = int(std::ceil((region.right() - left) / d));
     const int maskH = int(std::ceil((region.bottom() - top) / d));
-    if (maskW <= 0 || maskH <= 0) {
-        paint(painter);
-        return;
-    }
+    if (maskW <= 0 || maskH <= 0)
+        return {};
 
     QImage mask(maskW, maskH, QImage::Format_Alpha8);
     mask.fill(0);
@@ -159,25 +153,42 @@ void paintWithShadow(QPainter &painter, const QRectF &bounds, const QColor &colo
     const double reducedSigma = std::sqrt(std::max(0.0, sigma * sigma - d * d / 4.0)) / d;
     gaussianBlur(alpha, maskW, maskH, reducedSigma);
 
-    QImage shadow(maskW, maskH, QImage::Format_ARGB32_Premultiplied);
+    ShadowLayer layer{QImage(maskW, maskH, QImage::Format_ARGB32_Premultiplied),
+                      QRectF(left + offset.x(), top + offset.y(), double(maskW) * d, double(maskH) * d)};
     const double ca = color.alphaF() * 255.0;
     const double cr = color.redF() * color.alphaF() * 255.0;
     const double cg = color.greenF() * color.alphaF() * 255.0;
     const double cb = color.blueF() * color.alphaF() * 255.0;
     for (int y = 0; y < maskH; ++y) {
-        auto *out = reinterpret_cast<QRgb *>(shadow.scanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(layer.image.scanLine(y));
         const float *a = alpha.data() + std::size_t(y) * maskW;
         for (int x = 0; x < maskW; ++x) {
             const double v = std::clamp(double(a[x]), 0.0, 255.0) / 255.0;
             out[x] = qRgba(int(cr * v + 0.5), int(cg * v + 0.5), int(cb * v + 0.5), int(ca * v + 0.5));
         }
     }
+    return layer;
+}
 
+void paintShadow(QPainter &painter, const ShadowLayer &shadow)
+{
+    if (shadow.isNull())
+        return;
     painter.save();
     painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRectF(left + offset.x(), top + offset.y(), double(maskW) * d, double(maskH) * d), shadow);
+    if (QRectF(shadow.target.topLeft().toPoint(), shadow.image.size()) == shadow.target) {
+        painter.drawImage(shadow.target.topLeft().toPoint(), shadow.image);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(shadow.target, shadow.image);
+    }
     painter.restore();
+}
+
+void paintWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, qreal blur,
+                     const std::function<void(QPainter &)> &paint, QPointF offset)
+{
+    paintShadow(painter, renderShadow(painter, bounds, color, blur, paint, offset));
     paint(painter);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 
@@ -22,5 +23,18 @@ namespace gf {
 // which a Gaussian of that width cannot tell apart. Keeps nothing between calls; any thread.
 void paintWithShadow(QPainter &painter, const QRectF &bounds, const QColor &color, qreal blur,
                      const std::function<void(QPainter &)> &paint, QPointF offset = {});
+
+// The same in two steps, for callers that keep a shadow which stays the same from frame to
+// frame: the blurred, tinted picture (device pixels, independent of the painter's opacity) and
+// laying it under the painter's opacity and clip. A null layer means no shadow to lay.
+struct ShadowLayer
+{
+    QImage image;  // premultiplied
+    QRectF target; // device rectangle the image is stretched over
+    bool isNull() const { return image.isNull(); }
+};
+ShadowLayer renderShadow(const QPainter &painter, const QRectF &bounds, const QColor &color, qreal blur,
+                         const std::function<void(QPainter &)> &paint, QPointF offset = {});
+void paintShadow(QPainter &painter, const ShadowLayer &shadow);
 
 } // namespace gf

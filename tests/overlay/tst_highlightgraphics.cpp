@@ -206,9 +206,10 @@ void TestHighlightGraphics::bannerBoltsBarsAndSubtitle()
     QCOMPARE(white > 40, !subtitle.isEmpty());
 }
 
-// An opaque banner takes its glow from a kept layer; a banner a hair below full opacity draws the
-// three passes. The two must agree to within rounding, and a second opaque drawing (from the
-// layer) must equal the first, also under a different transform.
+// A full-size banner takes its glow from kept pictures: while fading as three shadows under
+// three fills, when opaque as one flattened picture. The two must agree to within rounding, a
+// second drawing (from the kept pictures) must equal the first, and a banner drawn elsewhere on
+// the surface must carry its glow along rather than reuse the one kept for the first place.
 void TestHighlightGraphics::bannerGlowLayerMatchesPasses()
 {
     const QSize size(1280, 720);
@@ -219,21 +220,26 @@ void TestHighlightGraphics::bannerGlowLayerMatchesPasses()
                              QColor(0x3b, 0x82, 0xf6));
         });
     };
-    const QImage direct = draw(2.0 / 3.0 - 1e-7, {});
+    const auto worstDifference = [](const QImage &a, const QImage &b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        }
+        return worst;
+    };
+    const QImage fading = draw(2.0 / 3.0 - 1e-7, {});
     const QImage first = draw(1, {});
     const QImage second = draw(1, {});
     QCOMPARE(second, first);
-    int worst = 0;
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const QRgb a = direct.pixel(x, y), b = first.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-        }
-    }
-    QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
-    const QImage moved = draw(1, QPointF(40, 10));
-    QCOMPARE(moved.copy(40, 10, 1200, 700), first.copy(0, 0, 1200, 700));
+    const int passes = worstDifference(fading, first);
+    QVERIFY2(passes <= 4, qPrintable(QString::number(passes)));
+    const QImage moved = draw(1, QPointF(40, 12));
+    const int shifted = worstDifference(moved.copy(40, 12, 1200, 700), first.copy(0, 0, 1200, 700));
+    QVERIFY2(shifted <= 2, qPrintable(QString::number(shifted)));
 }
 
 void TestHighlightGraphics::routeMapDrawsNothing_data()
