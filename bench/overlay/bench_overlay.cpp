@@ -60,8 +60,9 @@ void BM_MetricOverlaySixTiles(benchmark::State &state)
 }
 BENCHMARK(BM_MetricOverlaySixTiles)->Unit(benchmark::kMillisecond);
 
-// Argument: α × 100. At 100 the banner holds (glow from its kept layer); at 50 it is fading in at
-// full size and blurs its three glow passes every frame.
+// Argument: α × 100. At 100 the banner holds (its glow laid from one kept picture); at 50 it is
+// fading in at full size (three kept shadows under three fills); at 25 it is still popping, so its
+// size changes every frame and the three glow passes are blurred afresh.
 void BM_MomentBannerFullSize(benchmark::State &state)
 {
     QImage image = frame(1920, 1080);
@@ -72,7 +73,7 @@ void BM_MomentBannerFullSize(benchmark::State &state)
                              QColor(0xf9, 0x73, 0x16));
     }
 }
-BENCHMARK(BM_MomentBannerFullSize)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MomentBannerFullSize)->Arg(100)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond);
 
 void BM_RouteMap36k(benchmark::State &state)
 {
