@@ -328,6 +328,18 @@ Result<VideoFrame> FrameSource::next()
     return d->deliver(d->current.get());
 }
 
+Result<double> FrameSource::skip()
+{
+    auto got = d->decodeNext(d->decoded.get());
+    if (!got)
+        return Result<double>::failure(got.error());
+    if (!*got)
+        return Result<double>::failure(END_OF_STREAM);
+    av_frame_unref(d->current.get());
+    av_frame_move_ref(d->current.get(), d->decoded.get());
+    return d->secondsOf(d->current->pts);
+}
+
 bool FrameSource::atEnd() const
 {
     return d->ended && !Private::holds(d->pending.get());

@@ -67,6 +67,9 @@ public:
     // The frame after the last one delivered. At the end of the stream it fails with
     // "End of stream" and atEnd() becomes true.
     Result<VideoFrame> next();
+    // Decodes the next frame without making a picture of it (a player that has fallen behind);
+    // returns its presentation time. Fails like next() at the end.
+    Result<double> skip();
     bool atEnd() const;
 
     // Grabs `count` pictures at start, start + interval, ... by decoding forward with

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -59,6 +60,11 @@ struct Shared
 
     std::deque<QueuedFrame> frames;
     bool videoEnded = false;
+    // While playing: pictures due before this time would be shown late, so the decode thread
+    // decodes them without converting them. −∞ while paused.
+    double lateBefore = -HUGE_VAL;
+    double nextFrameTime = 0; // the decode thread's guess of the next frame's time
+    qint64 skipped = 0;
 
     bool audioWanted = false;
     int audioRate = 0;
@@ -242,6 +248,7 @@ void decodeLoop(const std::shared_ptr<Shared> &shared, const QString &path, cons
                 events.error(frame.error());
                 continue;
             }
+            shared->nextFrameTime = frame->time + frame->duration;
             shared->frames.push_back({std::move(*frame), serial, true});
             events.queued();
             continue;
@@ -259,13 +266,28 @@ void decodeLoop(const std::shared_ptr<Shared> &shared, const QString &path, cons
         shared->audioSeek.reset();
         if (shared->frames.size() < QUEUE_CAPACITY && !shared->videoEnded) {
             const quint64 serial = shared->seekSerial;
+            const bool late = shared->nextFrameTime < shared->lateBefore;
             lock.unlock();
+            if (late) {
+                auto skippedTime = source->skip();
+                lock.lock();
+                if (shared->seekTarget || serial != shared->seekSerial)
+                    continue;
+                if (skippedTime) {
+                    ++shared->skipped;
+                    shared->nextFrameTime = *skippedTime + 1.0 / std::max(1.0, source->info().fps);
+                } else {
+                    shared->videoEnded = true;
+                }
+                continue;
+            }
             auto frame = source->next();
             const bool ended = source->atEnd();
             lock.lock();
             if (shared->seekTarget || serial != shared->seekSerial)
                 continue;
             if (frame) {
+                shared->nextFrameTime = frame->time + frame->duration;
                 shared->frames.push_back({std::move(*frame), serial, false});
             } else {
                 shared->videoEnded = true;
@@ -603,6 +625,10 @@ void VideoPlayer::Private::startSound(double at)
 
 void VideoPlayer::Private::stopSound()
 {
+    if (shared) {
+        std::lock_guard lock(shared->mutex);
+        shared->lateBefore = -HUGE_VAL;
+    }
     audioClock = false;
     if (sink)
         sink->stop();
@@ -671,6 +697,11 @@ void VideoPlayer::Private::onTick()
             shared->frames.pop_front();
         }
         ended = shared->videoEnded && shared->frames.empty();
+        // A picture that would come more than a frame late is not worth converting.
+        const double frameLength = info.fps > 0 ? 1.0 / info.fps : 1.0 / 30;
+        shared->lateBefore = now - frameLength;
+        stats.dropped += shared->skipped;
+        shared->skipped = 0;
     }
     shared->wake.notify_all();
     if (due)

@@ -28,7 +28,8 @@ class VideoPlayer : public QObject
 
 public:
     // How many pictures were presented and how many of them on time (within half a frame of their
-    // due time); pictures skipped because a later one was already due count as dropped.
+    // due time). Pictures never shown, because a later one was already due or because the decoder
+    // skipped them to catch up, count as dropped.
     struct Statistics
     {
         qint64 presented = 0;
