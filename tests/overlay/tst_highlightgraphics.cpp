@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 using namespace gf;
 using gf::test::alphaAt;
@@ -95,6 +96,7 @@ private slots:
     void bannerBoltsBarsAndSubtitle_data();
     void bannerBoltsBarsAndSubtitle();
     void bannerGlowLayerMatchesPasses();
+    void bannersDrawnOnManyThreadsAgree();
 
     void routeMapDrawsNothing_data();
     void routeMapDrawsNothing();
@@ -240,6 +242,39 @@ void TestHighlightGraphics::bannerGlowLayerMatchesPasses()
     const QImage moved = draw(1, QPointF(40, 12));
     const int shifted = worstDifference(moved.copy(40, 12, 1200, 700), first.copy(0, 0, 1200, 700));
     QVERIFY2(shifted <= 2, qPrintable(QString::number(shifted)));
+}
+
+// The export paints on worker threads while the preview paints on the GUI thread: banners of
+// different accents and sizes drawn at once from several threads (more than the kept pictures
+// hold) must come out exactly as each does alone.
+void TestHighlightGraphics::bannersDrawnOnManyThreadsAgree()
+{
+    const QList<QColor> accents{kOrange, QColor(0x3b, 0x82, 0xf6), QColor(0xa8, 0x55, 0xf7), kGreen, kRed, Qt::white};
+    const auto draw = [&](int job) {
+        const QSize size(480 + 40 * job, 270);
+        return paintToImage(size, [&](QPainter &p) {
+            drawMomentBanner(p, size.width(), size.height(), 0.5, job % 2 ? 1.0 : 0.55, QStringLiteral("MAX POWER REACHED"),
+                             QStringLiteral("412 W"), accents[job]);
+        });
+    };
+    QList<QImage> alone;
+    for (int job = 0; job < accents.size(); ++job)
+        alone.append(draw(job));
+
+    QList<QImage> together(accents.size() * 4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int job = 0; job < accents.size(); ++job)
+                together[t * accents.size() + job] = draw((job + t) % accents.size());
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t) {
+        for (int job = 0; job < accents.size(); ++job)
+            QVERIFY(together[t * accents.size() + job] == alone[(job + t) % accents.size()]);
+    }
 }
 
 void TestHighlightGraphics::routeMapDrawsNothing_data()
