@@ -44,9 +44,12 @@ class PointElements
 public:
     enum Name : quint8 { Ele, Time, Extensions, Hr, Cad, Power, Atemp, TrackPointExtension, Other };
 
-    explicit PointElements(const xml_node &trkpt)
+    // Reads the point's elements, reusing the buffers of the point before.
+    void read(const xml_node &trkpt)
     {
-        std::vector<std::size_t> open; // hits whose subtree is being walked
+        m_hits.clear();
+        std::vector<std::size_t> &open = m_open;
+        open.clear();
         xml::walkElements(
             trkpt,
             [&](const xml_node &e) {
@@ -116,6 +119,7 @@ private:
     }
 
     std::vector<Hit> m_hits;
+    std::vector<std::size_t> m_open; // hits whose subtree is being walked
 };
 
 using Name = PointElements::Name;
@@ -157,7 +161,8 @@ struct PointTime
 
 enum class Skip { None, Time, Position };
 
-Skip readPoint(const xml_node &trkpt, std::size_t index, TelemetryPoint &p, PointTime &out)
+Skip readPoint(
+    const xml_node &trkpt, std::size_t index, PointElements &elements, TelemetryPoint &p, PointTime &out)
 {
     const pugi::xml_attribute latAttr = trkpt.attribute("lat");
     const pugi::xml_attribute lonAttr = trkpt.attribute("lon");
@@ -168,7 +173,7 @@ Skip readPoint(const xml_node &trkpt, std::size_t index, TelemetryPoint &p, Poin
     p.lat = lat;
     p.lon = lon;
 
-    const PointElements elements(trkpt);
+    elements.read(trkpt);
     const xml_node ele = elements.node(elements.first(Name::Ele));
     const xml_node time = elements.node(elements.first(Name::Time));
     const int extensions = elements.first(Name::Extensions);
@@ -211,10 +216,11 @@ GpxParseResult parseGpx(QByteArray text)
     std::size_t badTime = 0;
     std::size_t badPosition = 0;
     bool anyTimed = false;
+    PointElements elements;
     for (std::size_t i = 0; i < trkpts.size(); ++i) {
         TelemetryPoint &p = ride.emplace_back();
         PointTime time;
-        const Skip skip = readPoint(trkpts[i], i, p, time);
+        const Skip skip = readPoint(trkpts[i], i, elements, p, time);
         if (skip != Skip::None) {
             ride.pop_back();
             ++(skip == Skip::Time ? badTime : badPosition);
