@@ -155,46 +155,10 @@ std::optional<PeakBannerData> peakBanner(const ExportOptions &options, const Exp
     return PeakBannerData{peak.value, peak.videoTime};
 }
 
-// The size of the front picture's rectangle in the frame (before any rotation).
-QSizeF frontPictureSize(const ExportGeometry &g, QSize source, bool split, const QString &rearLayout)
+// Pictures are decoded at the size they are drawn at, so painting only copies them.
+QSize decodeSize(const QRectF &rect)
 {
-    if (!split)
-        return QSizeF(g.pictureWidth, g.pictureHeight);
-    const qreal share = rearLayout == QLatin1String("split-70-30") ? 0.7 : 0.5;
-    const qreal available = (g.letterboxed ? g.height - 2.0 * g.pictureY : qreal(g.height)) * share;
-    const qreal wf = std::min<qreal>(g.pictureWidth, available * source.width() / source.height());
-    return QSizeF(wf, wf * source.height() / source.width());
-}
-
-// The size of the rear picture's rectangle for a rear clip of `rearSize`.
-QSize rearPictureSize(const ExportGeometry &g, QSize rearSize, const QString &rearLayout)
-{
-    const qreal W = g.width;
-    const qreal H = g.height;
-    const qreal a = rearSize.height() > 0 ? qreal(rearSize.width()) / rearSize.height() : 16.0 / 9.0;
-    if (rearLayout == QLatin1String("pip")) {
-        qreal w = 0.3 * W;
-        qreal h = w / a;
-        if (h > 0.4 * H) {
-            h = 0.4 * H;
-            w = h * a;
-        }
-        return QSize(std::max(2, int(std::lround(w))), std::max(2, int(std::lround(h))));
-    }
-    const qreal Ty = g.letterboxed ? g.pictureY : 0;
-    const qreal share = rearLayout == QLatin1String("split-70-30") ? 0.7 : 0.5;
-    const qreal y0 = g.letterboxed ? Ty + (H - 2 * Ty) * share : H * share;
-    const qreal h = std::min(H - y0 - (g.letterboxed ? Ty : 0), W / a);
-    return QSize(std::max(2, int(std::lround(h * a))), std::max(2, int(std::lround(h))));
-}
-
-QString normalisedRearLayout(const QString &layout)
-{
-    for (const char *known : {"pip", "split-50", "split-70-30", "none"}) {
-        if (layout == QLatin1String(known))
-            return layout;
-    }
-    return QStringLiteral("split-50");
+    return QSize(std::max(2, int(std::lround(rect.width()))), std::max(2, int(std::lround(rect.height()))));
 }
 
 // Everything an export decides before its first frame.
@@ -210,7 +174,7 @@ struct ExportPlan
     ExportFrame frame; // the parts of every frame that do not change
     QSize frontTarget;
 
-    QSize rearTarget(QSize rearSize) const { return rearPictureSize(geometry, rearSize, rearLayout); }
+    QSize rearTarget(QSize rearSize) const { return decodeSize(rearPictureRect(geometry, rearSize, rearLayout)); }
 };
 
 Result<ExportPlan> prepareExport(const ExportOptions &options)
@@ -248,8 +212,7 @@ Result<ExportPlan> prepareExport(const ExportOptions &options)
     frame.markers = effectiveMarkers(options.animationMarkers, options.animationMark);
 
     const bool split = plan.rear && plan.rearLayout != QLatin1String("pip");
-    const QSizeF front = frontPictureSize(plan.geometry, plan.source, split, plan.rearLayout);
-    plan.frontTarget = QSize(std::max(2, int(std::lround(front.width()))), std::max(2, int(std::lround(front.height()))));
+    plan.frontTarget = decodeSize(frontPictureRect(plan.geometry, plan.source, split, plan.rearLayout));
     return plan;
 }
 

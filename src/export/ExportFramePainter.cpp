@@ -106,34 +106,17 @@ void paintBands(QPainter &painter, const ExportFrame &frame, const TelemetryPoin
     }
 }
 
-QString rearLayoutName(const QString &layout)
-{
-    if (layout == QLatin1String("pip") || layout == QLatin1String("split-70-30") || layout == QLatin1String("none"))
-        return layout;
-    return QStringLiteral("split-50");
-}
-
 // Paints the rear picture and its decoration; returns its rectangle.
 QRectF paintRear(QPainter &painter, const ExportFrame &frame)
 {
     const ExportGeometry &g = frame.geometry;
     const qreal W = g.width;
-    const qreal H = g.height;
     const qreal Ty = g.letterboxed ? g.pictureY : 0;
     const qreal s = W / 1920.0;
-    const qreal a = frame.rearSize.height() > 0 ? qreal(frame.rearSize.width()) / frame.rearSize.height() : 16.0 / 9.0;
-    const QString layout = rearLayoutName(frame.rearLayout);
-    QRectF rect;
+    const QString layout = normalisedRearLayout(frame.rearLayout);
+    const QRectF rect = rearPictureRect(g, frame.rearSize, layout);
 
     if (layout == QLatin1String("pip")) {
-        qreal w = 0.3 * W;
-        qreal h = w / a;
-        if (h > 0.4 * H) {
-            h = 0.4 * H;
-            w = h * a;
-        }
-        const qreal m = 16 * s;
-        rect = QRectF(W - w - m, H - h - 4 * m, w, h);
         const qreal b = 3 * s;
         const QPainterPath outline = roundedBoxPath(rect.adjusted(-b, -b, b, b), 12 * s);
         paintWithShadow(painter, outline.boundingRect(), QColor(0, 0, 0, 204), 20 * s,
@@ -146,13 +129,7 @@ QRectF paintRear(QPainter &painter, const ExportFrame &frame)
         painter.restore();
         text(painter, QStringLiteral("REAR"), rect.x() + 8 * s, rect.y() + 16 * s, 700, 10 * s, QColor(255, 255, 255, 204));
     } else {
-        const qreal share = layout == QLatin1String("split-70-30") ? 0.7 : 0.5;
-        const qreal y0 = g.letterboxed ? Ty + (H - 2 * Ty) * share : H * share;
-        const qreal room = H - y0 - (g.letterboxed ? Ty : 0);
-        const qreal h = std::min(room, W / a);
-        const qreal w = h * a;
-        rect = QRectF((W - w) / 2, y0, w, h);
-        painter.fillRect(QRectF(0, y0 - 2, W, 4), QColor(QStringLiteral("#1a1a1a")));
+        painter.fillRect(QRectF(0, rect.y() - 2, W, 4), QColor(QStringLiteral("#1a1a1a")));
     }
     drawPicture(painter, frame.rearPicture, rect, frame.overlayConfig.videoRotation);
 
@@ -306,24 +283,59 @@ std::optional<double> markerZoom(double d)
     return clamp01(3.5 - d);
 }
 
+QString normalisedRearLayout(const QString &layout)
+{
+    for (const char *known : {"pip", "split-50", "split-70-30", "none"}) {
+        if (layout == QLatin1String(known))
+            return layout;
+    }
+    return QStringLiteral("split-50");
+}
+
+QRectF frontPictureRect(const ExportGeometry &g, QSize frontSize, bool split, const QString &rearLayout)
+{
+    if (!split || frontSize.isEmpty())
+        return QRectF(0, g.pictureY, g.pictureWidth, g.pictureHeight);
+    const qreal share = rearLayout == QLatin1String("split-70-30") ? 0.7 : 0.5;
+    const qreal available = (g.letterboxed ? g.height - 2.0 * g.pictureY : qreal(g.height)) * share;
+    const qreal wf = std::min<qreal>(g.pictureWidth, available * frontSize.width() / frontSize.height());
+    return QRectF(0, g.pictureY, wf, wf * frontSize.height() / frontSize.width());
+}
+
+QRectF rearPictureRect(const ExportGeometry &g, QSize rearSize, const QString &rearLayout)
+{
+    const qreal W = g.width;
+    const qreal H = g.height;
+    const qreal a = rearSize.height() > 0 && rearSize.width() > 0 ? qreal(rearSize.width()) / rearSize.height() : 16.0 / 9.0;
+    if (rearLayout == QLatin1String("pip")) {
+        qreal w = 0.3 * W;
+        qreal h = w / a;
+        if (h > 0.4 * H) {
+            h = 0.4 * H;
+            w = h * a;
+        }
+        const qreal m = 16 * W / 1920.0;
+        return QRectF(W - w - m, H - h - 4 * m, w, h);
+    }
+    const qreal Ty = g.letterboxed ? g.pictureY : 0;
+    const qreal share = rearLayout == QLatin1String("split-70-30") ? 0.7 : 0.5;
+    const qreal y0 = g.letterboxed ? Ty + (H - 2 * Ty) * share : H * share;
+    const qreal h = std::min(H - y0 - Ty, W / a);
+    return QRectF((W - h * a) / 2, y0, h * a, h);
+}
+
 void paintExportFrame(QImage &surface, const ExportFrame &frame)
 {
     const ExportGeometry &g = frame.geometry;
     QPainter painter(&surface);
-    const bool rearShown = frame.hasRear && rearLayoutName(frame.rearLayout) != QLatin1String("none");
-    const bool split = rearShown && rearLayoutName(frame.rearLayout) != QLatin1String("pip");
-    const qreal Ws = frame.frontSize.width() > 0 ? frame.frontSize.width() : g.pictureWidth;
-    const qreal Hs = frame.frontSize.height() > 0 ? frame.frontSize.height() : g.pictureHeight;
-    QSizeF front(g.pictureWidth, g.pictureHeight);
-    if (split) {
-        const qreal share = rearLayoutName(frame.rearLayout) == QLatin1String("split-70-30") ? 0.7 : 0.5;
-        const qreal available = (g.letterboxed ? g.height - 2.0 * g.pictureY : qreal(g.height)) * share;
-        const qreal wf = std::min<qreal>(g.pictureWidth, available * Ws / Hs);
-        front = QSizeF(wf, wf * Hs / Ws);
-    }
+    const QString layout = normalisedRearLayout(frame.rearLayout);
+    const bool rearShown = frame.hasRear && layout != QLatin1String("none");
+    const bool split = rearShown && layout != QLatin1String("pip");
+    const QSize frontSize = frame.frontSize.isEmpty() ? QSize(g.pictureWidth, g.pictureHeight) : frame.frontSize;
+    const QRectF frontRect = frontPictureRect(g, frontSize, split, layout);
+
     // A picture that covers the whole frame at its own size needs no background under it: one
     // copy instead of a fill and a blend, on every frame of the commonest export.
-    const QRectF frontRect(QPointF(0, g.pictureY), front);
     const bool coversFrame = frontRect == QRectF(surface.rect()) && frame.frontPicture.size() == surface.size()
         && !frame.frontPicture.hasAlphaChannel();
     painter.setCompositionMode(QPainter::CompositionMode_Source);

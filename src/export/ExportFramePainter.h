@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -54,6 +55,16 @@ QList<AnimationMarker> effectiveMarkers(const QList<AnimationMarker> &markers,
 std::optional<double> peakBannerAlpha(double d);
 std::optional<double> markerBannerAlpha(double d);
 std::optional<double> markerZoom(double d);
+
+// "pip", "split-50", "split-70-30" or "none"; any other value acts as "split-50".
+QString normalisedRearLayout(const QString &layout);
+
+// Where the front picture goes: the picture area, or its top share when the rear camera splits
+// the frame (`split`). `frontSize` is the front source's frame size.
+QRectF frontPictureRect(const ExportGeometry &geometry, QSize frontSize, bool split, const QString &rearLayout);
+
+// Where the rear picture of a clip of `rearSize` goes in "pip" or a split layout.
+QRectF rearPictureRect(const ExportGeometry &geometry, QSize rearSize, const QString &rearLayout);
 
 // Paints one stretch frame on `surface` (W × H, ARGB32 premultiplied): background, pictures,
 // bands, overlay, banners, zoom. Logs the first frame's diagnostics. Any thread, one surface each.
