@@ -7,6 +7,7 @@
 #include "host/QmlUrlPolicy.h"
 #include "host/SingleInstance.h"
 #include "overlay/Fonts.h"
+#include "ui/Workspace.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -82,13 +83,16 @@ int main(int argc, char *argv[])
         qCWarning(lcHost) << "Could not listen for later launches; each launch opens its own window";
 
     HostBridge bridge;
+    // The working state outlives the views that show it.
+    gf::Workspace workspace;
     QQmlApplicationEngine engine;
     PolicyNetworkAccessManagerFactory networkFactory{OriginPolicy(config.allowedOrigins)};
     engine.setNetworkAccessManagerFactory(&networkFactory);
     QmlUrlPolicy urlPolicy(InterfaceFiles::compiledIn(), config.devQmlDir);
     engine.addUrlInterceptor(&urlPolicy);
 
-    engine.setInitialProperties({{QStringLiteral("host"), QVariant::fromValue<QObject *>(&bridge)}});
+    engine.setInitialProperties({{QStringLiteral("host"), QVariant::fromValue<QObject *>(&bridge)},
+                                 {QStringLiteral("workspace"), QVariant::fromValue<QObject *>(&workspace)}});
     engine.load(QUrl(config.entryPage));
     if (engine.rootObjects().isEmpty())
         qFatal("Gearframe: running the application failed: the main window could not be created");

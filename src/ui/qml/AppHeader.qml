@@ -1,10 +1,13 @@
 import QtQuick
+import Gearframe.Ui
 import QtQuick.Layouts
 
-// The header fixed to the top of the page: logo and wordmark at the left.
+// The header fixed to the top of the page: logo and wordmark at the left; the ride's data labels
+// and "Export MP4" at the right.
 Rectangle {
     id: header
     objectName: "appHeader"
+    required property Workspace workspace
     implicitHeight: content.implicitHeight + 24
     color: Qt.rgba(3 / 255, 7 / 255, 18 / 255, 0.9)
 
@@ -41,5 +44,38 @@ Rectangle {
         }
 
         Item { Layout.fillWidth: true }
+
+        Row {
+            objectName: "rideDataLabels"
+            spacing: 12
+            visible: header.workspace.hasRideStats
+            Repeater {
+                model: header.workspace.rideDataLabels
+                delegate: Row {
+                    required property string modelData
+                    objectName: "rideDataLabel"
+                    property string label: modelData
+                    spacing: 4
+                    Text {
+                        text: modelData.split(" ")[0]
+                        font.family: Theme.emojiFamily
+                        font.pixelSize: 11
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        text: modelData.substring(modelData.indexOf(" ") + 1)
+                        color: Theme.textFaint
+                        font.pixelSize: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+
+        ExportButton {
+            objectName: "exportButton"
+            visible: header.workspace.exportAvailable
+            onClicked: header.workspace.exportOpen = true
+        }
     }
 }

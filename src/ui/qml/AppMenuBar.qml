@@ -1,4 +1,5 @@
 import QtQuick
+import Gearframe.Ui
 import QtQuick.Controls
 
 // The platform's usual application, edit, view and window menus; nothing of the application's own.

@@ -1,4 +1,5 @@
 import QtQuick
+import Gearframe.Ui
 import QtQuick.Controls
 
 // The window `main`: the page, its fixed header and the work area beneath it.
@@ -16,6 +17,9 @@ ApplicationWindow {
 
     // The host's services: events, the URL opener, the program runner (always refused).
     required property QtObject host
+    // The one owner of the working state; the host hands it in. A window opened without one
+    // (a bare look at the views) gets an empty workspace of its own.
+    property Workspace workspace: Workspace {}
 
     menuBar: AppMenuBar { window: window }
 
@@ -28,12 +32,12 @@ ApplicationWindow {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
-        Item {
+        WorkArea {
             id: workArea
             objectName: "workArea"
             y: header.height
             width: page.width
-            height: 24
+            workspace: window.workspace
         }
     }
 
@@ -41,5 +45,11 @@ ApplicationWindow {
         id: header
         anchors { left: parent.left; right: parent.right; top: parent.top }
         z: 1
+        workspace: window.workspace
     }
+
+    // The habits of a desktop player. Text fields keep these keys for themselves.
+    Shortcut { sequence: "Space"; enabled: window.workspace.hasSelection; onActivated: window.workspace.playPause() }
+    Shortcut { sequence: "Left"; enabled: window.workspace.hasSelection; onActivated: window.workspace.seekBy(-5) }
+    Shortcut { sequence: "Right"; enabled: window.workspace.hasSelection; onActivated: window.workspace.seekBy(5) }
 }
