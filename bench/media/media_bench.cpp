@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 
 using namespace gf;
@@ -69,20 +70,24 @@ int seekLatency(const QString &path, int count)
     const double duration = source->info().duration;
     QRandomGenerator random(2024);
     std::vector<double> times;
+    std::vector<double> cpu; // process CPU time per seek: what a seek costs on a busy machine
     for (int i = 0; i < count; ++i) {
         const double t = random.bounded(std::max(0.1, duration - 0.1));
         QElapsedTimer timer;
+        const std::clock_t cpuStart = std::clock();
         timer.start();
         const auto frame = source->seek(t);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
         if (!frame) {
             std::fprintf(stderr, "%s\n", qPrintable(frame.error()));
             return 1;
         }
     }
     std::sort(times.begin(), times.end());
-    std::printf("seek to picture: median %.1f ms, p90 %.1f ms, worst %.1f ms over %d seeks\n", times[times.size() / 2],
-                times[times.size() * 9 / 10], times.back(), count);
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("seek to picture: median %.1f ms, p90 %.1f ms, worst %.1f ms over %d seeks; CPU per seek median %.1f ms\n",
+                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), count, cpu[cpu.size() / 2]);
     return 0;
 }
 
