@@ -60,7 +60,8 @@ QImage FrameConverter::takeImage(QSize size)
 
 void FrameConverter::keep(const QImage &image)
 {
-    constexpr std::size_t POOL_SIZE = 3;
+    // Enough for a player's queue of pictures plus the one on screen.
+    constexpr std::size_t POOL_SIZE = 8;
     if (m_pool.size() >= POOL_SIZE)
         m_pool.erase(m_pool.begin());
     m_pool.push_back(image);
