@@ -7,6 +7,7 @@
 #include "host/QmlUrlPolicy.h"
 #include "host/SingleInstance.h"
 #include "overlay/Fonts.h"
+#include "ui/RenderBackend.h"
 #include "ui/Workspace.h"
 
 #include <QFont>
@@ -78,6 +79,7 @@ int main(int argc, char *argv[])
     gf::loadInterfaceFonts();
     QGuiApplication::setFont(QFont(gf::interfaceFontFamily()));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    gf::chooseSceneGraphBackend();
 
     if (!instance.listen())
         qCWarning(lcHost) << "Could not listen for later launches; each launch opens its own window";
