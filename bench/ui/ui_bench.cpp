@@ -13,8 +13,8 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -65,8 +65,8 @@ struct App
 
     bool open()
     {
-        engine.setInitialProperties({{QStringLiteral("host"), QVariant::fromValue<QObject *>(&bridge)},
-                                     {QStringLiteral("workspace"), QVariant::fromValue<QObject *>(&workspace)}});
+        engine.setInitialProperties({ { QStringLiteral("host"), QVariant::fromValue<QObject *>(&bridge) },
+            { QStringLiteral("workspace"), QVariant::fromValue<QObject *>(&workspace) } });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gearframe/Ui/Main.qml")));
         if (engine.rootObjects().isEmpty())
             return false;
@@ -81,10 +81,14 @@ struct App
         auto *player = window->findChild<QQuickItem *>(QStringLiteral("previewPlayer"));
         if (!page || !player)
             return;
-        const qreal bottom = player->mapToItem(page, QPointF(0, player->height())).y() + page->property("contentY").toReal();
+        const qreal bottom
+            = player->mapToItem(page, QPointF(0, player->height())).y() + page->property("contentY").toReal();
         page->setProperty("contentY", std::max<qreal>(0, bottom + 12 - page->height()));
     }
-    bool waitIdle(int ms = 30000) { return waitUntil([&] { return !workspace.isBusy(); }, ms); }
+    bool waitIdle(int ms = 30000)
+    {
+        return waitUntil([&] { return !workspace.isBusy(); }, ms);
+    }
 };
 
 int shots(const QStringList &args)
@@ -98,8 +102,8 @@ int shots(const QStringList &args)
     spin(500);
     app.window->grabWindow().save(out + QStringLiteral("/1-start.png"));
 
-    app.workspace.addVideoFiles(urls({args[1], args[2]}));
-    app.workspace.addRideFiles(urls({args[3]}));
+    app.workspace.addVideoFiles(urls({ args[1], args[2] }));
+    app.workspace.addRideFiles(urls({ args[3] }));
     if (!app.waitIdle())
         return 1;
     // Paused a little way in, where the ride has all six values.
@@ -110,7 +114,7 @@ int shots(const QStringList &args)
     spin(300);
     app.window->grabWindow().save(out + QStringLiteral("/2-clips-and-ride.png"));
 
-    app.workspace.addRearCameraFiles(urls({args[4]}));
+    app.workspace.addRearCameraFiles(urls({ args[4] }));
     app.waitIdle();
     spin(2000);
     app.showWholePreview();
@@ -128,8 +132,8 @@ int playback(const QStringList &args)
     App app;
     if (!app.open())
         return 1;
-    app.workspace.addRideFiles(urls({args[1]}));
-    app.workspace.addVideoFiles(urls({args[0]}));
+    app.workspace.addRideFiles(urls({ args[1] }));
+    app.workspace.addVideoFiles(urls({ args[0] }));
     if (!app.waitIdle())
         return 1;
     PreviewController *preview = app.preview();
@@ -141,9 +145,10 @@ int playback(const QStringList &args)
     spin(int(args[2].toDouble() * 1000));
     const VideoPlayer::Statistics stats = preview->front()->statistics();
     app.workspace.setPlaying(false);
-    const double onTime = stats.presented > 0 ? 100.0 * double(stats.onTime) / double(stats.presented + stats.dropped) : 0;
+    const double onTime
+        = stats.presented > 0 ? 100.0 * double(stats.onTime) / double(stats.presented + stats.dropped) : 0;
     std::printf("presented %lld, on time %lld, dropped %lld, worst lateness %.1f ms: %.1f %% on time\n",
-                stats.presented, stats.onTime, stats.dropped, stats.worstLateness * 1000, onTime);
+        stats.presented, stats.onTime, stats.dropped, stats.worstLateness * 1000, onTime);
     return 0;
 }
 
@@ -173,7 +178,7 @@ int stall(const QStringList &args)
     clock.start();
     ticker.start();
     app.workspace.addVideoFiles(urls(args.mid(1)));
-    app.workspace.addRideFiles(urls({args[0]}));
+    app.workspace.addRideFiles(urls({ args[0] }));
     if (!app.waitIdle(60000))
         return 1;
     spin(500);
@@ -182,7 +187,7 @@ int stall(const QStringList &args)
     const double worst = gaps.isEmpty() ? 0 : gaps.last();
     const double p99 = gaps.isEmpty() ? 0 : gaps[qsizetype(gaps.size() * 0.99)];
     std::printf("clips %d, ride points %d, ticks %lld: worst gap %.1f ms, 99th percentile %.1f ms\n",
-                app.workspace.videoCount(), app.workspace.ridePointCount(), qlonglong(gaps.size()), worst, p99);
+        app.workspace.videoCount(), app.workspace.ridePointCount(), qlonglong(gaps.size()), worst, p99);
     return 0;
 }
 

@@ -4,7 +4,10 @@
 
 namespace gf {
 
-ClipListModel::ClipListModel(QObject *parent) : QAbstractListModel(parent) {}
+ClipListModel::ClipListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
 
 QString clipDurationText(const std::optional<double> &seconds)
 {
@@ -19,8 +22,8 @@ void ClipListModel::setClips(const QList<VideoClip> &clips, const std::optional<
     // Clips only ever come and go one drop or one removal at a time, and keep their order, so
     // removing the rows that left and appending the new ones is enough to keep delegates alive.
     for (qsizetype row = m_clips.size() - 1; row >= 0; --row) {
-        const bool kept = std::any_of(clips.begin(), clips.end(),
-                                      [&](const VideoClip &c) { return c.id == m_clips[row].id; });
+        const bool kept = std::any_of(
+            clips.begin(), clips.end(), [&](const VideoClip &c) { return c.id == m_clips[row].id; });
         if (!kept) {
             beginRemoveRows({}, int(row), int(row));
             m_clips.removeAt(row);
@@ -69,20 +72,26 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const
         return {};
     const VideoClip &clip = m_clips[index.row()];
     switch (role) {
-    case IdRole: return clip.id;
+    case IdRole:
+        return clip.id;
     case Qt::DisplayRole:
-    case NameRole: return clip.name;
-    case UrlRole: return clip.url;
-    case DurationTextRole: return clipDurationText(clip.duration);
-    case SelectedRole: return m_activeId == clip.id;
-    default: return {};
+    case NameRole:
+        return clip.name;
+    case UrlRole:
+        return clip.url;
+    case DurationTextRole:
+        return clipDurationText(clip.duration);
+    case SelectedRole:
+        return m_activeId == clip.id;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> ClipListModel::roleNames() const
 {
-    return {{IdRole, "clipId"}, {NameRole, "name"}, {UrlRole, "url"},
-            {DurationTextRole, "durationText"}, {SelectedRole, "selected"}};
+    return { { IdRole, "clipId" }, { NameRole, "name" }, { UrlRole, "url" },
+        { DurationTextRole, "durationText" }, { SelectedRole, "selected" } };
 }
 
 } // namespace gf

@@ -11,7 +11,10 @@
 
 namespace gf {
 
-ClipThumbnail::ClipThumbnail(QQuickItem *parent) : QQuickPaintedItem(parent) {}
+ClipThumbnail::ClipThumbnail(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+}
 
 QImage ClipThumbnail::decodeThumbnail(const QString &path, int width)
 {
@@ -67,7 +70,8 @@ void ClipThumbnail::paint(QPainter *painter)
     const QSizeF picture = m_image.size();
     const qreal scale = std::max(width() / picture.width(), height() / picture.height());
     const QSizeF shown = picture * scale;
-    const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
+    const QRectF target(
+        (width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(), shown.height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->drawImage(target, m_image);
 }

@@ -8,12 +8,16 @@
 
 namespace gf {
 
-OverlayLayer::OverlayLayer(QQuickItem *parent) : QQuickPaintedItem(parent)
+OverlayLayer::OverlayLayer(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }
 
-Workspace *OverlayLayer::workspace() const { return m_workspace; }
+Workspace *OverlayLayer::workspace() const
+{
+    return m_workspace;
+}
 
 void OverlayLayer::setWorkspace(Workspace *workspace)
 {
@@ -37,11 +41,11 @@ void OverlayLayer::paint(QPainter *painter)
     // The painted item starts every frame transparent, which is the cleared layer of an empty ride.
     if (!m_workspace || m_workspace->telemetryData().empty())
         return;
-    const std::optional<TelemetryPoint> point =
-        telemetryAtTime(m_workspace->telemetryData(), m_videoTime, m_workspace->syncOffset());
+    const std::optional<TelemetryPoint> point
+        = telemetryAtTime(m_workspace->telemetryData(), m_videoTime, m_workspace->syncOffset());
     if (!point)
         return;
-    drawMetricOverlay({*painter, *point, m_workspace->overlaySettings(), width(), height(), true});
+    drawMetricOverlay({ *painter, *point, m_workspace->overlaySettings(), width(), height(), true });
 }
 
 } // namespace gf

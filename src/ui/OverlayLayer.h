@@ -8,8 +8,6 @@
 
 namespace gf {
 
-
-
 // The transparent layer over the front picture: the metric tiles for the ride sample at
 // `videoTime` + the workspace's sync offset, drawn by the same drawMetricOverlay as the export, in
 // the item's own size (one unit per displayed unit of the picture box). An empty ride draws

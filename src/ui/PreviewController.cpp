@@ -17,7 +17,9 @@ constexpr double SEEK_TOLERANCE = 0.5; // seconds a request may differ from the 
 } // namespace
 
 PreviewController::PreviewController(QObject *parent)
-    : QObject(parent), m_front(new VideoPlayer(this)), m_rear(new VideoPlayer(this))
+    : QObject(parent)
+    , m_front(new VideoPlayer(this))
+    , m_rear(new VideoPlayer(this))
 {
     // The rear picture is shown muted: the front camera carries the ride's sound.
     m_rear->setMuted(true);
@@ -29,7 +31,8 @@ PreviewController::PreviewController(QObject *parent)
         applyRequestedPosition();
         applyRequestedPlayState();
     });
-    connect(m_front, &VideoPlayer::playingChanged, this, [this](bool playing) { emit playStateChange(playing); });
+    connect(
+        m_front, &VideoPlayer::playingChanged, this, [this](bool playing) { emit playStateChange(playing); });
     connect(m_front, &VideoPlayer::errorOccurred, this, [this](const QString &message) {
         emit playerError(QFileInfo(m_videoUrl.toLocalFile()).fileName(), message);
     });
@@ -49,8 +52,14 @@ PreviewController::PreviewController(QObject *parent)
 
 PreviewController::~PreviewController() = default;
 
-QObject *PreviewController::frontObject() const { return m_front; }
-QObject *PreviewController::rearObject() const { return m_rear; }
+QObject *PreviewController::frontObject() const
+{
+    return m_front;
+}
+QObject *PreviewController::rearObject() const
+{
+    return m_rear;
+}
 
 void PreviewController::setVideoUrl(const QUrl &url)
 {
@@ -112,10 +121,22 @@ double PreviewController::frontAspect() const
     return size.isEmpty() ? 16.0 / 9.0 : double(size.width()) / size.height();
 }
 
-double PreviewController::frontDuration() const { return m_front->duration(); }
-QString PreviewController::frontDurationText() const { return formatClock(m_front->duration()); }
-QString PreviewController::rearDurationText() const { return formatClock(m_rearDuration); }
-QString PreviewController::rearPositionText() const { return formatClock(m_rearPosition); }
+double PreviewController::frontDuration() const
+{
+    return m_front->duration();
+}
+QString PreviewController::frontDurationText() const
+{
+    return formatClock(m_front->duration());
+}
+QString PreviewController::rearDurationText() const
+{
+    return formatClock(m_rearDuration);
+}
+QString PreviewController::rearPositionText() const
+{
+    return formatClock(m_rearPosition);
+}
 
 void PreviewController::applyRequestedPosition()
 {

@@ -35,12 +35,13 @@ bool chooseSceneGraphBackend()
         return false;
     const QString renderer = openGlRenderer();
     const bool software = renderer.contains(QLatin1String("llvmpipe"), Qt::CaseInsensitive)
-                          || renderer.contains(QLatin1String("softpipe"), Qt::CaseInsensitive)
-                          || renderer.contains(QLatin1String("swrast"), Qt::CaseInsensitive)
-                          || renderer.contains(QLatin1String("Software Rasterizer"), Qt::CaseInsensitive);
+        || renderer.contains(QLatin1String("softpipe"), Qt::CaseInsensitive)
+        || renderer.contains(QLatin1String("swrast"), Qt::CaseInsensitive)
+        || renderer.contains(QLatin1String("Software Rasterizer"), Qt::CaseInsensitive);
     if (!software)
         return false;
-    qCInfo(lcUi).noquote() << "OpenGL is a software rasteriser (" + renderer + "); drawing with the software scene graph";
+    qCInfo(lcUi).noquote() << "OpenGL is a software rasteriser (" + renderer
+            + "); drawing with the software scene graph";
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return true;
 }

@@ -9,12 +9,16 @@
 
 namespace gf {
 
-VideoSurface::VideoSurface(QQuickItem *parent) : QQuickItem(parent)
+VideoSurface::VideoSurface(QQuickItem *parent)
+    : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
 }
 
-QObject *VideoSurface::player() const { return m_player; }
+QObject *VideoSurface::player() const
+{
+    return m_player;
+}
 
 void VideoSurface::setPlayer(QObject *object)
 {
@@ -26,7 +30,8 @@ void VideoSurface::setPlayer(QObject *object)
     m_player = player;
     if (m_player) {
         m_frameConnection = connect(m_player, &VideoPlayer::frameChanged, this, &VideoSurface::takeFrame);
-        m_metadataConnection = connect(m_player, &VideoPlayer::metadataLoaded, this, &VideoSurface::requestOutputSize);
+        m_metadataConnection
+            = connect(m_player, &VideoPlayer::metadataLoaded, this, &VideoSurface::requestOutputSize);
         requestOutputSize();
     }
     takeFrame();
@@ -85,7 +90,7 @@ void VideoSurface::requestOutputSize()
     const qreal sy = height() * dpr / source.height();
     const qreal scale = std::min<qreal>(1.0, m_cover ? std::max(sx, sy) : std::min(sx, sy));
     const QSize wanted(std::max(2, int(std::ceil(source.width() * scale))),
-                       std::max(2, int(std::ceil(source.height() * scale))));
+        std::max(2, int(std::ceil(source.height() * scale))));
     m_player->setOutputSize(wanted == source ? QSize() : wanted);
 }
 

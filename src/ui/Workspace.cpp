@@ -36,10 +36,11 @@ void runThenLand(QObject *context, Work &&work, Land &&land)
 {
     using T = decltype(work());
     auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, land = std::forward<Land>(land)]() {
-        watcher->deleteLater();
-        land(watcher->result());
-    });
+    QObject::connect(
+        watcher, &QFutureWatcher<T>::finished, context, [watcher, land = std::forward<Land>(land)]() {
+            watcher->deleteLater();
+            land(watcher->result());
+        });
     watcher->setFuture(QtConcurrent::run(std::forward<Work>(work)));
 }
 
@@ -57,10 +58,10 @@ QString signedSecondsText(double seconds)
 }
 
 Workspace::Workspace(QObject *parent)
-    : QObject(parent),
-      m_clipModel(new ClipListModel(this)),
-      m_probe(new ClipDurationProbe(this)),
-      m_autoSync(new AutoSyncTask(this))
+    : QObject(parent)
+    , m_clipModel(new ClipListModel(this))
+    , m_probe(new ClipDurationProbe(this))
+    , m_autoSync(new AutoSyncTask(this))
 {
     connect(m_probe, &ClipDurationProbe::measured, this, [this](const QList<VideoClip> &measured) {
         changeLibrary([&](ClipLibrary &lib) { updateClips(lib, measured); });
@@ -73,12 +74,10 @@ Workspace::Workspace(QObject *parent)
     connect(m_autoSync, &AutoSyncTask::finished, this, [this](double rideStart, double videoStart) {
         changeLibrary([&](ClipLibrary &lib) { completeAutoSync(lib, rideStart, videoStart); });
     });
-    connect(m_autoSync, &AutoSyncTask::failed, this, [this](const QString &error) {
-        changeLibrary([&](ClipLibrary &lib) { failAutoSync(lib, error); });
-    });
-    connect(m_autoSync, &AutoSyncTask::cancelled, this, [this] {
-        changeLibrary([&](ClipLibrary &lib) { cancelAutoSync(lib); });
-    });
+    connect(m_autoSync, &AutoSyncTask::failed, this,
+        [this](const QString &error) { changeLibrary([&](ClipLibrary &lib) { failAutoSync(lib, error); }); });
+    connect(m_autoSync, &AutoSyncTask::cancelled, this,
+        [this] { changeLibrary([&](ClipLibrary &lib) { cancelAutoSync(lib); }); });
 }
 
 Workspace::~Workspace() = default;
@@ -95,7 +94,7 @@ void Workspace::announce(const ClipLibrary &before, const std::optional<QString>
 {
     const ClipLibrary &now = m_library;
     const bool clipsMoved = before.videos != now.videos || before.rearVideos != now.rearVideos
-                            || before.activeVideoId != now.activeVideoId;
+        || before.activeVideoId != now.activeVideoId;
     if (clipsMoved) {
         m_clipModel->setClips(now.videos, now.activeVideoId);
         emit clipsChanged();
@@ -106,14 +105,17 @@ void Workspace::announce(const ClipLibrary &before, const std::optional<QString>
         emit currentTimeChanged();
     if (before.duration != now.duration)
         emit durationChanged();
-    if (clipsMoved || before.baseSyncOffset != now.baseSyncOffset || before.manualSyncActive != now.manualSyncActive
-        || before.autoSyncResult != now.autoSyncResult || before.autoSyncProgress != now.autoSyncProgress)
+    if (clipsMoved || before.baseSyncOffset != now.baseSyncOffset
+        || before.manualSyncActive != now.manualSyncActive || before.autoSyncResult != now.autoSyncResult
+        || before.autoSyncProgress != now.autoSyncProgress)
         emit syncChanged();
     if (clipsMoved)
         emit availabilityChanged();
     // The rear pairing can follow the position (clips paired as 30-second segments).
-    if (clipsMoved || before.rearOffsetAdjust != now.rearOffsetAdjust || before.currentTime != now.currentTime) {
-        const RearMatch was = pairRearClip(selectedClip(before), before.rearVideos, before.videos, before.currentTime);
+    if (clipsMoved || before.rearOffsetAdjust != now.rearOffsetAdjust
+        || before.currentTime != now.currentTime) {
+        const RearMatch was
+            = pairRearClip(selectedClip(before), before.rearVideos, before.videos, before.currentTime);
         const RearMatch is = rearPairing();
         if (was != is || before.rearOffsetAdjust != now.rearOffsetAdjust)
             emit rearPairingChanged();
@@ -122,7 +124,8 @@ void Workspace::announce(const ClipLibrary &before, const std::optional<QString>
 
 RearMatch Workspace::rearPairing() const
 {
-    return pairRearClip(selectedClip(m_library), m_library.rearVideos, m_library.videos, m_library.currentTime);
+    return pairRearClip(
+        selectedClip(m_library), m_library.rearVideos, m_library.videos, m_library.currentTime);
 }
 
 bool Workspace::hasSelection() const
@@ -165,12 +168,27 @@ double Workspace::rearTimeOffset() const
     return totalRearOffset(rearPairing(), m_library.rearOffsetAdjust);
 }
 
-QString Workspace::currentTimeText() const { return formatClock(m_library.currentTime); }
-QString Workspace::durationText() const { return formatClock(m_library.duration); }
+QString Workspace::currentTimeText() const
+{
+    return formatClock(m_library.currentTime);
+}
+QString Workspace::durationText() const
+{
+    return formatClock(m_library.duration);
+}
 
-double Workspace::syncOffset() const { return gf::syncOffset(m_library); }
-QString Workspace::syncOffsetText() const { return signedSecondsText(syncOffset()); }
-QString Workspace::syncOffsetEditText() const { return formatFixed(syncOffset(), 1); }
+double Workspace::syncOffset() const
+{
+    return gf::syncOffset(m_library);
+}
+QString Workspace::syncOffsetText() const
+{
+    return signedSecondsText(syncOffset());
+}
+QString Workspace::syncOffsetEditText() const
+{
+    return formatFixed(syncOffset(), 1);
+}
 
 bool Workspace::autoSyncAvailable() const
 {
@@ -186,7 +204,8 @@ QString Workspace::autoSyncButtonText() const
 {
     if (!autoSyncScanning())
         return QStringLiteral("Auto Sync");
-    return QStringLiteral("Scanning... ") + formatWhole(*m_library.autoSyncProgress * 100.0) + QStringLiteral("%");
+    return QStringLiteral("Scanning... ") + formatWhole(*m_library.autoSyncProgress * 100.0)
+        + QStringLiteral("%");
 }
 
 QString Workspace::autoSyncVideoStartText() const
@@ -202,17 +221,17 @@ QString Workspace::autoSyncGpxStartText() const
 QVariantMap Workspace::overlayConfigMap() const
 {
     return {
-        {QStringLiteral("showSpeed"), m_overlay.showSpeed},
-        {QStringLiteral("showPower"), m_overlay.showPower},
-        {QStringLiteral("showHeartRate"), m_overlay.showHeartRate},
-        {QStringLiteral("showCadence"), m_overlay.showCadence},
-        {QStringLiteral("showElevation"), m_overlay.showElevation},
-        {QStringLiteral("showGradient"), m_overlay.showGradient},
-        {QStringLiteral("units"), m_overlay.units},
-        {QStringLiteral("videoRotation"), toString(m_overlay.videoRotation)},
-        {QStringLiteral("position"), toString(m_overlay.position)},
-        {QStringLiteral("opacity"), m_overlay.opacity},
-        {QStringLiteral("scale"), m_overlay.scale},
+        { QStringLiteral("showSpeed"), m_overlay.showSpeed },
+        { QStringLiteral("showPower"), m_overlay.showPower },
+        { QStringLiteral("showHeartRate"), m_overlay.showHeartRate },
+        { QStringLiteral("showCadence"), m_overlay.showCadence },
+        { QStringLiteral("showElevation"), m_overlay.showElevation },
+        { QStringLiteral("showGradient"), m_overlay.showGradient },
+        { QStringLiteral("units"), m_overlay.units },
+        { QStringLiteral("videoRotation"), toString(m_overlay.videoRotation) },
+        { QStringLiteral("position"), toString(m_overlay.position) },
+        { QStringLiteral("opacity"), m_overlay.opacity },
+        { QStringLiteral("scale"), m_overlay.scale },
     };
 }
 
@@ -290,14 +309,16 @@ void Workspace::addVideoFiles(const QList<QUrl> &urls)
     jobStarted();
     // Looking at the files' contents for their type may touch slow storage, so it runs off the
     // GUI thread like the measuring that follows.
-    runThenLand(this, [paths] { return takeFrontClips(paths); }, [this](const QList<VideoClip> &clips) {
-        if (!clips.isEmpty()) {
-            addClips(clips);
-            jobStarted();
-            m_probe->measure(clips);
-        }
-        jobFinished();
-    });
+    runThenLand(
+        this, [paths] { return takeFrontClips(paths); },
+        [this](const QList<VideoClip> &clips) {
+            if (!clips.isEmpty()) {
+                addClips(clips);
+                jobStarted();
+                m_probe->measure(clips);
+            }
+            jobFinished();
+        });
 }
 
 void Workspace::addRearCameraFiles(const QList<QUrl> &urls)
@@ -306,10 +327,12 @@ void Workspace::addRearCameraFiles(const QList<QUrl> &urls)
     if (paths.isEmpty())
         return;
     jobStarted();
-    runThenLand(this, [paths] { return takeRearClips(paths); }, [this](const QList<VideoClip> &clips) {
-        appendRearClips(clips);
-        jobFinished();
-    });
+    runThenLand(
+        this, [paths] { return takeRearClips(paths); },
+        [this](const QList<VideoClip> &clips) {
+            appendRearClips(clips);
+            jobFinished();
+        });
 }
 
 void Workspace::addRideFiles(const QList<QUrl> &urls)
@@ -321,16 +344,18 @@ void Workspace::addRideFiles(const QList<QUrl> &urls)
     const double videoDuration = m_library.duration;
     const quint64 request = ++m_rideRequest;
     jobStarted();
-    runThenLand(this, [path, videoDuration] { return loadRideFile(path, videoDuration); },
-                [this, request, path](const Result<RideLoad> &load) {
-                    if (request == m_rideRequest) {
-                        if (load)
-                            applyRide(*load);
-                        else
-                            showError(QStringLiteral("Could not read %1: %2").arg(QFileInfo(path).fileName(), load.error()));
-                    }
-                    jobFinished();
-                });
+    runThenLand(
+        this, [path, videoDuration] { return loadRideFile(path, videoDuration); },
+        [this, request, path](const Result<RideLoad> &load) {
+            if (request == m_rideRequest) {
+                if (load)
+                    applyRide(*load);
+                else
+                    showError(QStringLiteral("Could not read %1: %2")
+                                  .arg(QFileInfo(path).fileName(), load.error()));
+            }
+            jobFinished();
+        });
 }
 
 void Workspace::loadSampleRide()
@@ -338,20 +363,21 @@ void Workspace::loadSampleRide()
     const double videoDuration = m_library.duration;
     const quint64 request = ++m_rideRequest;
     jobStarted();
-    runThenLand(this, [videoDuration] { return gf::loadSampleRide(videoDuration); },
-                [this, request](const RideLoad &load) {
-                    if (request == m_rideRequest) {
-                        // The sample button keeps the ride's start time and the Auto Sync result.
-                        const bool hadData = hasData();
-                        m_ride = load.ride;
-                        m_dataFileName = load.name;
-                        m_stats = m_ride.empty() ? std::nullopt : std::optional<RideStats>(computeRideStats(m_ride));
-                        emit rideChanged();
-                        if (hadData != hasData())
-                            emit availabilityChanged();
-                    }
-                    jobFinished();
-                });
+    runThenLand(
+        this, [videoDuration] { return gf::loadSampleRide(videoDuration); },
+        [this, request](const RideLoad &load) {
+            if (request == m_rideRequest) {
+                // The sample button keeps the ride's start time and the Auto Sync result.
+                const bool hadData = hasData();
+                m_ride = load.ride;
+                m_dataFileName = load.name;
+                m_stats = m_ride.empty() ? std::nullopt : std::optional<RideStats>(computeRideStats(m_ride));
+                emit rideChanged();
+                if (hadData != hasData())
+                    emit availabilityChanged();
+            }
+            jobFinished();
+        });
 }
 
 void Workspace::selectClip(const QString &clipId)
@@ -376,8 +402,8 @@ void Workspace::removeClip(const QString &clipId)
 void Workspace::switchVideo(const QString &clipId)
 {
     changeLibrary([&](ClipLibrary &lib) {
-        const bool known = std::any_of(lib.videos.begin(), lib.videos.end(),
-                                       [&](const VideoClip &c) { return c.id == clipId; });
+        const bool known = std::any_of(
+            lib.videos.begin(), lib.videos.end(), [&](const VideoClip &c) { return c.id == clipId; });
         if (!known)
             return;
         lib.activeVideoId = clipId;
@@ -461,19 +487,26 @@ void Workspace::runAutoSync()
     const QString path = clip->localPath();
     changeLibrary([&](ClipLibrary &lib) { beginAutoSync(lib); });
     if (!m_autoSync->start(m_ride, path))
-        changeLibrary([&](ClipLibrary &lib) { failAutoSync(lib, QStringLiteral("a scan is already running")); });
+        changeLibrary(
+            [&](ClipLibrary &lib) { failAutoSync(lib, QStringLiteral("a scan is already running")); });
 }
 
 void Workspace::changeOverlaySetting(const QString &field, const QVariant &value)
 {
     OverlaySettings next = m_overlay;
     bool *toggle = nullptr;
-    if (field == QLatin1String("showSpeed")) toggle = &next.showSpeed;
-    else if (field == QLatin1String("showPower")) toggle = &next.showPower;
-    else if (field == QLatin1String("showHeartRate")) toggle = &next.showHeartRate;
-    else if (field == QLatin1String("showCadence")) toggle = &next.showCadence;
-    else if (field == QLatin1String("showElevation")) toggle = &next.showElevation;
-    else if (field == QLatin1String("showGradient")) toggle = &next.showGradient;
+    if (field == QLatin1String("showSpeed"))
+        toggle = &next.showSpeed;
+    else if (field == QLatin1String("showPower"))
+        toggle = &next.showPower;
+    else if (field == QLatin1String("showHeartRate"))
+        toggle = &next.showHeartRate;
+    else if (field == QLatin1String("showCadence"))
+        toggle = &next.showCadence;
+    else if (field == QLatin1String("showElevation"))
+        toggle = &next.showElevation;
+    else if (field == QLatin1String("showGradient"))
+        toggle = &next.showGradient;
 
     if (toggle) {
         *toggle = value.toBool();

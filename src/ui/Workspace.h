@@ -1,10 +1,10 @@
 #pragma once
 
 #include "export/AnimationMarker.h"
-#include "ui/ClipListModel.h"
 #include "overlay/OverlaySettings.h"
 #include "telemetry/RideLoader.h"
 #include "telemetry/RideStats.h"
+#include "ui/ClipListModel.h"
 #include "video/ClipLibrary.h"
 #include "video/RearPairing.h"
 
@@ -18,7 +18,6 @@ namespace gf {
 
 class AutoSyncTask;
 class ClipDurationProbe;
-
 
 // The one owner of the application's working state: clips, ride, synchronisation, overlay
 // settings, play state and position, markers and the open dialogs. Every panel is a view of it:
@@ -208,7 +207,8 @@ signals:
 
 private:
     // Applies a change of the clip library and announces exactly what moved.
-    template <typename Change> void changeLibrary(Change &&change);
+    template <typename Change>
+    void changeLibrary(Change &&change);
     void announce(const ClipLibrary &before, const std::optional<QString> &nameBefore);
     void jobStarted();
     void jobFinished();

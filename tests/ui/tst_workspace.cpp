@@ -1,3 +1,4 @@
+#include "TestClips.h"
 #include "ui/ClipListModel.h"
 #include "ui/Workspace.h"
 #include "video/SyncOffset.h"
@@ -107,7 +108,7 @@ private slots:
     void clipsWithoutRide()
     {
         Workspace ws;
-        ws.addClips({clip(QStringLiteral("clip1.mp4")), clip(QStringLiteral("clip2.mp4"))});
+        ws.addClips({ clip(QStringLiteral("clip1.mp4")), clip(QStringLiteral("clip2.mp4")) });
         QCOMPARE(ws.clips()->rowCount(), 2);
         QVERIFY(ws.hasSelection());
         QCOMPARE(ws.activeVideoId(), ws.library().videos.first().id);
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(ws.hasRideName());
         QCOMPARE(ws.dataFileName(), QStringLiteral("ride.gpx"));
         // Only speed in the samples: only the speed label.
-        QCOMPARE(ws.rideDataLabels(), QStringList{QStringLiteral("🚴 Speed")});
+        QCOMPARE(ws.rideDataLabels(), QStringList { QStringLiteral("🚴 Speed") });
         QVERIFY(!ws.autoSyncAvailable());
 
         RideLoad full = speedRide();
@@ -139,9 +140,9 @@ private slots:
         full.ride[5].cadence = 90;
         full.ride[6].elevation = 12;
         ws.applyRide(full);
-        QCOMPARE(ws.rideDataLabels(), (QStringList{QStringLiteral("🚴 Speed"), QStringLiteral("⚡ Power"),
-                                                   QStringLiteral("❤️ HR"), QStringLiteral("🔄 Cadence"),
-                                                   QStringLiteral("⛰️ Elevation")}));
+        QCOMPARE(ws.rideDataLabels(),
+            (QStringList { QStringLiteral("🚴 Speed"), QStringLiteral("⚡ Power"), QStringLiteral("❤️ HR"),
+                QStringLiteral("🔄 Cadence"), QStringLiteral("⛰️ Elevation") }));
     }
 
     void dropsKeepOrderAndSelection()
@@ -158,16 +159,20 @@ private slots:
             return urls;
         };
         Workspace ws;
-        ws.addVideoFiles(drop({QStringLiteral("clip10.mp4"), QStringLiteral("clip2.mp4"), QStringLiteral("clip1.mp4")}));
+        ws.addVideoFiles(
+            drop({ QStringLiteral("clip10.mp4"), QStringLiteral("clip2.mp4"), QStringLiteral("clip1.mp4") }));
         QVERIFY(waitIdle(ws));
-        QCOMPARE(clipNames(ws), (QStringList{QStringLiteral("clip1.mp4"), QStringLiteral("clip2.mp4"), QStringLiteral("clip10.mp4")}));
+        QCOMPARE(clipNames(ws),
+            (QStringList {
+                QStringLiteral("clip1.mp4"), QStringLiteral("clip2.mp4"), QStringLiteral("clip10.mp4") }));
         QCOMPARE(ws.library().videos.first().id, ws.activeVideoId());
 
         const QString second = ws.library().videos[1].id;
         ws.selectClip(second);
-        ws.addVideoFiles(drop({QStringLiteral("later2.mp4"), QStringLiteral("later1.mp4")}));
+        ws.addVideoFiles(drop({ QStringLiteral("later2.mp4"), QStringLiteral("later1.mp4") }));
         QVERIFY(waitIdle(ws));
-        QCOMPARE(clipNames(ws).mid(3), (QStringList{QStringLiteral("later1.mp4"), QStringLiteral("later2.mp4")}));
+        QCOMPARE(clipNames(ws).mid(3),
+            (QStringList { QStringLiteral("later1.mp4"), QStringLiteral("later2.mp4") }));
         QCOMPARE(ws.activeVideoId(), second);
         QCOMPARE(ws.clips()->rowCount(), 5);
         // Files that cannot be measured keep no length.
@@ -177,7 +182,8 @@ private slots:
     void selectionAfterRemoval()
     {
         Workspace ws;
-        ws.addClips({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")), clip(QStringLiteral("c.mp4"))});
+        ws.addClips(
+            { clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")), clip(QStringLiteral("c.mp4")) });
         const QList<VideoClip> clips = ws.library().videos;
         ws.selectClip(clips[1].id);
         ws.recordClipDuration(42.0);
@@ -204,7 +210,7 @@ private slots:
     void measuredLengthsDoNotBringRemovedClipsBack()
     {
         Workspace ws;
-        QList<VideoClip> drop{clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4"))};
+        QList<VideoClip> drop { clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")) };
         ws.addClips(drop);
         ws.removeClip(drop[1].id);
         drop[0].duration = 61.5;
@@ -220,7 +226,7 @@ private slots:
     void selectingAClipStopsAndRewinds()
     {
         Workspace ws;
-        ws.addClips({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4"))});
+        ws.addClips({ clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")) });
         ws.applyRide(speedRide());
         const QString b = ws.library().videos[1].id;
         ws.setPlaying(true);
@@ -243,7 +249,8 @@ private slots:
         qInstallMessageHandler(captureLog);
         Workspace ws;
         const double first = localEpoch(2024, 6, 1, 8, 30, 0);
-        ws.addClips({clip(QStringLiteral("20240601083000_front.mp4")), clip(QStringLiteral("20240601083300_front.mp4"))});
+        ws.addClips({ clip(QStringLiteral("20240601083000_front.mp4")),
+            clip(QStringLiteral("20240601083300_front.mp4")) });
         ws.applyRide(speedRide(10, first - 15.0));
         QCOMPARE(ws.baseSyncOffset(), 15.0);
         QVERIFY(ws.hasAutoSyncResult());
@@ -259,11 +266,11 @@ private slots:
 
         // From now on the timestamp sync is skipped, with its log line.
         g_log.clear();
-        ws.addClips({clip(QStringLiteral("20240601083600_front.mp4"))});
+        ws.addClips({ clip(QStringLiteral("20240601083600_front.mp4")) });
         qInstallMessageHandler(nullptr);
         QCOMPARE(ws.baseSyncOffset(), 16.0);
         QVERIFY2(g_log.join('\n').contains(QStringLiteral("Skipping auto-sync — manual sync is active")),
-                 qPrintable(g_log.join('\n')));
+            qPrintable(g_log.join('\n')));
     }
 
     void typedOffsets_data()
@@ -282,7 +289,7 @@ private slots:
         QFETCH(bool, taken);
         QFETCH(QString, shown);
         Workspace ws;
-        ws.addClips({clip(QStringLiteral("a.mp4"))});
+        ws.addClips({ clip(QStringLiteral("a.mp4")) });
         ws.changeSyncOffset(2.0);
         QCOMPARE(ws.commitTypedSyncOffset(typed), taken);
         QCOMPARE(ws.syncOffsetText(), shown);
@@ -294,12 +301,19 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("opacityText");
         QTest::addColumn<QString>("scaleText");
-        QTest::newRow("distance off") << "showGradient" << QVariant(false) << "Opacity: 85%" << "Scale: 100%";
-        QTest::newRow("opacity 0.35") << "opacity" << QVariant(0.35) << "Opacity: 35%" << "Scale: 100%";
-        QTest::newRow("scale 1.5") << "scale" << QVariant(1.5) << "Opacity: 85%" << "Scale: 150%";
-        QTest::newRow("metric") << "units" << QVariant(QStringLiteral("metric")) << "Opacity: 85%" << "Scale: 100%";
-        QTest::newRow("top right") << "position" << QVariant(QStringLiteral("top-right")) << "Opacity: 85%" << "Scale: 100%";
-        QTest::newRow("unknown position ignored") << "position" << QVariant(QStringLiteral("middle")) << "Opacity: 85%" << "Scale: 100%";
+        QTest::newRow("distance off") << "showGradient" << QVariant(false) << "Opacity: 85%"
+                                      << "Scale: 100%";
+        QTest::newRow("opacity 0.35") << "opacity" << QVariant(0.35) << "Opacity: 35%"
+                                      << "Scale: 100%";
+        QTest::newRow("scale 1.5") << "scale" << QVariant(1.5) << "Opacity: 85%"
+                                   << "Scale: 150%";
+        QTest::newRow("metric") << "units" << QVariant(QStringLiteral("metric")) << "Opacity: 85%"
+                                << "Scale: 100%";
+        QTest::newRow("top right") << "position" << QVariant(QStringLiteral("top-right")) << "Opacity: 85%"
+                                   << "Scale: 100%";
+        QTest::newRow("unknown position ignored")
+            << "position" << QVariant(QStringLiteral("middle")) << "Opacity: 85%"
+            << "Scale: 100%";
     }
     void overlaySettingsChangeOneFieldAtATime()
     {
@@ -324,13 +338,14 @@ private slots:
         Workspace ws;
         ws.changeOverlaySetting(QStringLiteral("videoRotation"), QStringLiteral("rotate-180"));
         ws.applyRide(speedRide());
-        QCOMPARE(ws.overlayConfigMap().value(QStringLiteral("videoRotation")).toString(), QStringLiteral("rotate-180"));
+        QCOMPARE(ws.overlayConfigMap().value(QStringLiteral("videoRotation")).toString(),
+            QStringLiteral("rotate-180"));
     }
 
     void exportPanelClosesWithoutLosingAnything()
     {
         Workspace ws;
-        ws.addClips({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4"))});
+        ws.addClips({ clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")) });
         ws.applyRide(speedRide());
         ws.seek(3.0);
         const ClipLibrary before = ws.library();
@@ -347,15 +362,16 @@ private slots:
         const QString gpx = dir.filePath(QStringLiteral("morning.GPX"));
         QFile file(gpx);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?><gpx><trk><trkseg>"
-                   "<trkpt lat=\"51.5\" lon=\"-0.12\"><ele>10</ele><time>2024-06-01T06:30:00Z</time></trkpt>"
-                   "<trkpt lat=\"51.5001\" lon=\"-0.12\"><ele>11</ele><time>2024-06-01T06:30:01Z</time></trkpt>"
-                   "<trkpt lat=\"51.5002\" lon=\"-0.12\"><ele>12</ele><time>2024-06-01T06:30:02Z</time></trkpt>"
-                   "</trkseg></trk></gpx>");
+        file.write(
+            "<?xml version=\"1.0\"?><gpx><trk><trkseg>"
+            "<trkpt lat=\"51.5\" lon=\"-0.12\"><ele>10</ele><time>2024-06-01T06:30:00Z</time></trkpt>"
+            "<trkpt lat=\"51.5001\" lon=\"-0.12\"><ele>11</ele><time>2024-06-01T06:30:01Z</time></trkpt>"
+            "<trkpt lat=\"51.5002\" lon=\"-0.12\"><ele>12</ele><time>2024-06-01T06:30:02Z</time></trkpt>"
+            "</trkseg></trk></gpx>");
         file.close();
 
         Workspace ws;
-        ws.addRideFiles({QUrl::fromLocalFile(gpx)});
+        ws.addRideFiles({ QUrl::fromLocalFile(gpx) });
         QVERIFY(ws.isBusy());
         QVERIFY(!ws.hasData()); // nothing half-built shows while it loads
         QVERIFY(waitIdle(ws));
@@ -364,16 +380,17 @@ private slots:
         QCOMPARE(ws.library().rideStartUtc, std::optional<double>(1717223400.0));
 
         // Not a ride file by its name: nothing happens, nothing is said.
-        ws.addRideFiles({QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt")))});
+        ws.addRideFiles({ QUrl::fromLocalFile(dir.filePath(QStringLiteral("notes.txt"))) });
         QVERIFY(!ws.isBusy());
         QVERIFY(ws.errorMessage().isEmpty());
 
         // A ride file that cannot be read says so in the interface and keeps the ride.
         QSignalSpy errors(&ws, &Workspace::errorReported);
-        ws.addRideFiles({QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.gpx")))});
+        ws.addRideFiles({ QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.gpx"))) });
         QVERIFY(waitIdle(ws));
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(ws.errorMessage().startsWith(QStringLiteral("Could not read gone.gpx")), qPrintable(ws.errorMessage()));
+        QVERIFY2(ws.errorMessage().startsWith(QStringLiteral("Could not read gone.gpx")),
+            qPrintable(ws.errorMessage()));
         QCOMPARE(ws.ridePointCount(), 3);
         ws.dismissError();
         QVERIFY(ws.errorMessage().isEmpty());
@@ -383,7 +400,7 @@ private slots:
     {
         Workspace ws;
         const double first = localEpoch(2024, 6, 1, 8, 30, 0);
-        ws.addClips({clip(QStringLiteral("20240601083000.mp4"))});
+        ws.addClips({ clip(QStringLiteral("20240601083000.mp4")) });
         ws.applyRide(speedRide(10, first - 5.0));
         QVERIFY(ws.hasAutoSyncResult());
         ws.recordClipDuration(120.0);
@@ -403,15 +420,46 @@ private slots:
         QVERIFY(notVideo.open(QIODevice::WriteOnly));
         notVideo.write("hello");
         notVideo.close();
-        ws.addVideoFiles({QUrl::fromLocalFile(notVideo.fileName())});
+        ws.addVideoFiles({ QUrl::fromLocalFile(notVideo.fileName()) });
         QVERIFY(waitIdle(ws));
         QCOMPARE(ws.videoCount(), 0); // a drop without video files does nothing
+    }
+
+    void autoSyncRunsOffTheGuiThreadAndLandsInOneStep()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ride.mp4"));
+        if (!makeTestClip(path, 3.0))
+            QSKIP("the ffmpeg program could not make a test clip");
+        Workspace ws;
+        ws.addClips({ makeVideoClip(path) });
+        // Rolling from 2 s on: the ride starts at 2 s.
+        RideLoad load;
+        for (int i = 0; i < 20; ++i)
+            load.ride.push_back(point(i, i < 2 ? 0.0 : 10.0));
+        load.name = QStringLiteral("ride.gpx");
+        ws.applyRide(load);
+        ws.setPlaying(true);
+        QVERIFY(ws.autoSyncAvailable());
+
+        ws.runAutoSync();
+        QVERIFY(!ws.isPlaying());
+        QVERIFY(ws.autoSyncScanning());
+        QVERIFY(ws.autoSyncButtonText().startsWith(QStringLiteral("Scanning... ")));
+        QTRY_VERIFY_WITH_TIMEOUT(!ws.autoSyncScanning(), 20000);
+        QVERIFY(ws.hasAutoSyncResult());
+        QCOMPARE(ws.autoSyncGpxStartText(), QStringLiteral("0:02"));
+        // The test pattern moves from its first frame on, so the video starts at 0.
+        QCOMPARE(ws.autoSyncVideoStartText(), QStringLiteral("0:00"));
+        QCOMPARE(ws.syncOffsetText(), QStringLiteral("+2.0s"));
+        QVERIFY(!ws.manualSyncActive());
+        QCOMPARE(ws.autoSyncButtonText(), QStringLiteral("Auto Sync"));
     }
 
     void seekingStaysInsideTheClip()
     {
         Workspace ws;
-        ws.addClips({clip(QStringLiteral("a.mp4"))});
+        ws.addClips({ clip(QStringLiteral("a.mp4")) });
         ws.recordClipDuration(20.0);
         ws.seekBy(-5);
         QCOMPARE(ws.currentTime(), 0.0);
@@ -423,7 +471,6 @@ private slots:
         ws.playPause();
         QVERIFY(!ws.isPlaying());
     }
-
 };
 
 QTEST_MAIN(TestWorkspace)

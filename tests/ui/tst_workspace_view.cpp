@@ -78,8 +78,8 @@ class TestWorkspaceView : public QObject
     static std::unique_ptr<Window> open(Workspace &ws, QObject &host)
     {
         auto w = std::make_unique<Window>();
-        w->engine.setInitialProperties({{QStringLiteral("host"), QVariant::fromValue(&host)},
-                                        {QStringLiteral("workspace"), QVariant::fromValue<QObject *>(&ws)}});
+        w->engine.setInitialProperties({ { QStringLiteral("host"), QVariant::fromValue(&host) },
+            { QStringLiteral("workspace"), QVariant::fromValue<QObject *>(&ws) } });
         w->engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Gearframe/Ui/Main.qml")));
         if (w->engine.rootObjects().isEmpty())
             return nullptr;
@@ -96,32 +96,36 @@ private slots:
         QTest::addColumn<bool>("ride");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        const QStringList always{QStringLiteral("fileIntake"), QStringLiteral("previewPlayer"),
-                                 QStringLiteral("playbackControls"), QStringLiteral("overlaySettingsPanel"),
-                                 QStringLiteral("orientationSection"), QStringLiteral("elevationProfileSlot")};
-        QTest::newRow("start")
-            << false << false
-            << always + QStringList{"stravaPanelSlot", "sampleRideButton", "overlayNoDataNote", "playerPlaceholder"}
-            << QStringList{"rideDataLabels", "exportButton", "clipList", "syncWizardButtonsSlot", "animationsPanelSlot",
-                           "rearCameraSyncSlot", "peakMomentsSlot", "rideStatsSlot", "autoSyncRow", "overlaySwitches",
-                           "unitsSection", "positionSection", "errorBanner"};
+        const QStringList always { QStringLiteral("fileIntake"), QStringLiteral("previewPlayer"),
+            QStringLiteral("playbackControls"), QStringLiteral("overlaySettingsPanel"),
+            QStringLiteral("orientationSection"), QStringLiteral("elevationProfileSlot") };
+        QTest::newRow("start") << false << false
+                               << always
+                + QStringList { "stravaPanelSlot", "sampleRideButton", "overlayNoDataNote",
+                      "playerPlaceholder" }
+                               << QStringList { "rideDataLabels", "exportButton", "clipList",
+                                      "syncWizardButtonsSlot", "animationsPanelSlot", "rearCameraSyncSlot",
+                                      "peakMomentsSlot", "rideStatsSlot", "autoSyncRow", "overlaySwitches",
+                                      "unitsSection", "positionSection", "errorBanner" };
         QTest::newRow("clips without ride")
             << true << false
-            << always + QStringList{"clipList", "stravaPanelSlot", "sampleRideButton", "overlayNoDataNote"}
-            << QStringList{"exportButton", "syncWizardButtonsSlot", "autoSyncRow", "peakMomentsSlot", "rideStatsSlot",
-                           "playerPlaceholder"};
+            << always + QStringList { "clipList", "stravaPanelSlot", "sampleRideButton", "overlayNoDataNote" }
+            << QStringList { "exportButton", "syncWizardButtonsSlot", "autoSyncRow", "peakMomentsSlot",
+                   "rideStatsSlot", "playerPlaceholder" };
         QTest::newRow("ride without clips")
             << false << true
-            << always + QStringList{"rideDataLabels", "rideStatsSlot", "overlaySwitches", "unitsSection", "positionSection",
-                                    "playerPlaceholder"}
-            << QStringList{"exportButton", "peakMomentsSlot", "stravaPanelSlot", "sampleRideButton", "clipList",
-                           "autoSyncRow", "overlayNoDataNote", "syncWizardButtonsSlot"};
+            << always
+                + QStringList { "rideDataLabels", "rideStatsSlot", "overlaySwitches", "unitsSection",
+                      "positionSection", "playerPlaceholder" }
+            << QStringList { "exportButton", "peakMomentsSlot", "stravaPanelSlot", "sampleRideButton",
+                   "clipList", "autoSyncRow", "overlayNoDataNote", "syncWizardButtonsSlot" };
         QTest::newRow("clips and ride")
             << true << true
-            << always + QStringList{"rideDataLabels", "exportButton", "clipList", "syncWizardButtonsSlot", "autoSyncRow",
-                                    "peakMomentsSlot", "rideStatsSlot", "overlaySwitches"}
-            << QStringList{"stravaPanelSlot", "sampleRideButton", "overlayNoDataNote", "rearCameraSyncSlot",
-                           "animationsPanelSlot", "playerPlaceholder"};
+            << always
+                + QStringList { "rideDataLabels", "exportButton", "clipList", "syncWizardButtonsSlot",
+                      "autoSyncRow", "peakMomentsSlot", "rideStatsSlot", "overlaySwitches" }
+            << QStringList { "stravaPanelSlot", "sampleRideButton", "overlayNoDataNote", "rearCameraSyncSlot",
+                   "animationsPanelSlot", "playerPlaceholder" };
     }
     void visibilityRules()
     {
@@ -133,7 +137,8 @@ private slots:
         auto w = open(ws, m_host);
         QVERIFY(w);
         if (clips)
-            ws.addClips({makeVideoClip(QStringLiteral("/nowhere/a.mp4")), makeVideoClip(QStringLiteral("/nowhere/b.mp4"))});
+            ws.addClips({ makeVideoClip(QStringLiteral("/nowhere/a.mp4")),
+                makeVideoClip(QStringLiteral("/nowhere/b.mp4")) });
         if (ride)
             ws.applyRide(speedOnlyRide());
         for (const QString &name : shown) {
@@ -149,7 +154,8 @@ private slots:
         Workspace ws;
         auto w = open(ws, m_host);
         QVERIFY(w);
-        ws.addClips({makeVideoClip(QStringLiteral("/nowhere/a.mp4")), makeVideoClip(QStringLiteral("/nowhere/b.mp4"))});
+        ws.addClips({ makeVideoClip(QStringLiteral("/nowhere/a.mp4")),
+            makeVideoClip(QStringLiteral("/nowhere/b.mp4")) });
         ws.applyRide(speedOnlyRide());
         const auto texts = [&](const QString &zone) {
             return Window::find(w->item(zone), QStringLiteral("zoneTitle"))->property("text").toString();
@@ -157,7 +163,8 @@ private slots:
         QCOMPARE(texts(QStringLiteral("videoZone")), QStringLiteral("2 videos loaded"));
         QCOMPARE(texts(QStringLiteral("rideZone")), QStringLiteral("speed.gpx"));
         QCOMPARE(texts(QStringLiteral("rearZone")), QStringLiteral("Rear camera"));
-        QCOMPARE(w->item(QStringLiteral("clipListTitle"))->property("text").toString(), QStringLiteral("Videos (2)"));
+        QCOMPARE(w->item(QStringLiteral("clipListTitle"))->property("text").toString(),
+            QStringLiteral("Videos (2)"));
         QVERIFY(!w->shown(QStringLiteral("clipListChevrons")));
 
         // The speed-only ride gives one header label.
@@ -170,19 +177,24 @@ private slots:
         QCOMPARE(labels.first()->property("label").toString(), QStringLiteral("🚴 Speed"));
 
         // The defaults as the settings panel shows them.
-        for (const char *field : {"showSpeed", "showPower", "showHeartRate", "showCadence", "showElevation", "showGradient"})
+        for (const char *field :
+            { "showSpeed", "showPower", "showHeartRate", "showCadence", "showElevation", "showGradient" })
             QVERIFY(w->item(QStringLiteral("switch:") + field)->property("checked").toBool());
-        for (const char *choice : {"imperial", "none", "bottom-left"})
+        for (const char *choice : { "imperial", "none", "bottom-left" })
             QVERIFY(w->item(QStringLiteral("choice:") + choice)->property("selected").toBool());
         QVERIFY(!w->item(QStringLiteral("choice:metric"))->property("selected").toBool());
-        QCOMPARE(w->item(QStringLiteral("opacityLabel"))->property("text").toString(), QStringLiteral("Opacity: 85%"));
-        QCOMPARE(w->item(QStringLiteral("scaleLabel"))->property("text").toString(), QStringLiteral("Scale: 100%"));
+        QCOMPARE(w->item(QStringLiteral("opacityLabel"))->property("text").toString(),
+            QStringLiteral("Opacity: 85%"));
+        QCOMPARE(w->item(QStringLiteral("scaleLabel"))->property("text").toString(),
+            QStringLiteral("Scale: 100%"));
 
         // Four clips bring the chevrons; the Auto Sync row has its note until a result exists.
-        ws.addClips({makeVideoClip(QStringLiteral("/nowhere/c.mp4")), makeVideoClip(QStringLiteral("/nowhere/d.mp4"))});
+        ws.addClips({ makeVideoClip(QStringLiteral("/nowhere/c.mp4")),
+            makeVideoClip(QStringLiteral("/nowhere/d.mp4")) });
         QVERIFY(w->shown(QStringLiteral("clipListChevrons")));
         QVERIFY(w->shown(QStringLiteral("autoSyncNote")));
-        QCOMPARE(w->item(QStringLiteral("autoSyncButtonText"))->property("text").toString(), QStringLiteral("Auto Sync"));
+        QCOMPARE(w->item(QStringLiteral("autoSyncButtonText"))->property("text").toString(),
+            QStringLiteral("Auto Sync"));
     }
 
     void theOverlayIsDrawnOverThePicture()
@@ -198,7 +210,7 @@ private slots:
         w->window->resize(1400, 1400);
         QVERIFY(QTest::qWaitForWindowExposed(w->window));
         ws.applyRide(fullRide());
-        ws.addClips({makeVideoClip(path)});
+        ws.addClips({ makeVideoClip(path) });
         QQuickItem *video = w->item(QStringLiteral("frontVideo"));
         QVERIFY(video);
         QTRY_VERIFY_WITH_TIMEOUT(video->property("hasPicture").toBool(), 10000);
@@ -208,15 +220,18 @@ private slots:
         const QRectF box = video->mapRectToScene(video->boundingRect());
         // The tile block's corner (bottom left by default) and the opposite corner.
         const QRect tiles = QRectF(box.left() + box.width() * 0.03, box.bottom() - box.height() * 0.25,
-                                   box.width() * 0.25, box.height() * 0.2).toRect();
+            box.width() * 0.25, box.height() * 0.2)
+                                .toRect();
         const QRect opposite = QRectF(box.right() - box.width() * 0.28, box.top() + box.height() * 0.05,
-                                      box.width() * 0.25, box.height() * 0.2).toRect();
+            box.width() * 0.25, box.height() * 0.2)
+                                   .toRect();
         const auto difference = [](const QImage &a, const QImage &b, const QRect &r) {
             qint64 sum = 0;
             for (int y = r.top(); y <= r.bottom(); y += 2)
                 for (int x = r.left(); x <= r.right(); x += 2) {
                     const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                    sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+                    sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                        + std::abs(qBlue(p) - qBlue(q));
                 }
             return double(sum) / ((r.width() / 2 + 1) * (r.height() / 2 + 1));
         };
@@ -226,7 +241,8 @@ private slots:
         const QImage with = w->window->grabWindow();
         QVERIFY(QRect(QPoint(0, 0), with.size()).contains(tiles));
         // The same picture with every tile switched off.
-        for (const char *field : {"showSpeed", "showPower", "showHeartRate", "showCadence", "showElevation", "showGradient"})
+        for (const char *field :
+            { "showSpeed", "showPower", "showHeartRate", "showCadence", "showElevation", "showGradient" })
             ws.changeOverlaySetting(QString::fromLatin1(field), false);
         QTest::qWait(100);
         const QImage without = w->window->grabWindow();

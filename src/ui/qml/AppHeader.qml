@@ -45,6 +45,15 @@ Rectangle {
 
         Item { Layout.fillWidth: true }
 
+        // Files are being read or measured; the window stays usable meanwhile.
+        Text {
+            objectName: "busyIndicator"
+            visible: header.workspace.busy
+            text: "Reading files…"
+            color: Theme.textFaint
+            font.pixelSize: 12
+        }
+
         Row {
             objectName: "rideDataLabels"
             spacing: 12
