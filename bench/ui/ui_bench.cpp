@@ -172,7 +172,7 @@ int stall(const QStringList &args)
         const qint64 now = clock.nsecsElapsed();
         gaps << double(now - last) / 1e6;
         if (verbose && gaps.last() > 50)
-            std::fprintf(stderr, "gap of %.0f ms ending at %.0f ms\n", gaps.last(), double(now) / 1e6);
+            qInfo("gap of %.0f ms", gaps.last());
         last = now;
     });
     clock.start();

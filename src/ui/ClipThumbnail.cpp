@@ -5,11 +5,28 @@
 #include <QFutureWatcher>
 #include <QPainter>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
 namespace gf {
+
+namespace {
+
+// One thumbnail at a time: a drop of twenty clips must not take both cores from the window (and
+// from the probes measuring the same clips).
+QThreadPool &thumbnailPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
 
 ClipThumbnail::ClipThumbnail(QQuickItem *parent)
     : QQuickPaintedItem(parent)
@@ -59,7 +76,7 @@ void ClipThumbnail::setSource(const QUrl &source)
             emit readyChanged();
         update();
     });
-    watcher->setFuture(QtConcurrent::run([path] { return decodeThumbnail(path, 320); }));
+    watcher->setFuture(QtConcurrent::run(&thumbnailPool(), [path] { return decodeThumbnail(path, 320); }));
 }
 
 void ClipThumbnail::paint(QPainter *painter)
