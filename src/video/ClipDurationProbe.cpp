@@ -5,22 +5,26 @@
 #include "video/VideoLog.h"
 
 #include <QFutureWatcher>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace gf {
 
 namespace {
 
-// Probing blocks on file I/O, not on the CPU, and a clip on stalled storage may never answer:
-// the probes get a pool of their own, wide enough that a drop's clips really run at once and a
-// stuck one never holds up the others or the application's global pool.
+// A clip on stalled storage may never answer, so the probes get a pool of their own that a stuck
+// one cannot block for the others or for the application's global pool. Reading a clip's streams
+// also decodes a little, so the pool stays near the core count: wider, twenty probes at once took
+// the CPU from the GUI thread for half a second.
 QThreadPool &probePool()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
-        p->setMaxThreadCount(32);
+        p->setMaxThreadCount(std::max(4, 2 * QThread::idealThreadCount()));
         p->setExpiryTimeout(10000);
         return p;
     }();

@@ -54,7 +54,7 @@ private slots:
         const QPointF logoCentre = logo->mapToScene(QPointF(16, 3));
         const QColor logoTop = shot.pixelColor(logoCentre.toPoint());
         QVERIFY2(logoTop.red() > 200 && logoTop.green() > 80 && logoTop.blue() < 80, qPrintable(logoTop.name()));
-        const QColor page = shot.pixelColor(shot.width() / 2, shot.height() - 20);
+        const QColor page = shot.pixelColor(10, shot.height() - 20); // the side margin, left of every panel
         QCOMPARE(page.name(), QStringLiteral("#030712"));
     }
 
