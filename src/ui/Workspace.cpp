@@ -277,13 +277,18 @@ void Workspace::appendRearClips(const QList<VideoClip> &clips)
     changeLibrary([&](ClipLibrary &lib) { gf::appendRearClips(lib, clips); });
 }
 
-void Workspace::applyRide(const RideLoad &load)
+void Workspace::replaceRide(const RideLoad &load)
 {
-    const bool hadData = hasData();
     m_ride = load.ride;
     m_dataFileName = load.name;
     m_stats = m_ride.empty() ? std::nullopt : std::optional<RideStats>(computeRideStats(m_ride));
     emit rideChanged();
+}
+
+void Workspace::applyRide(const RideLoad &load)
+{
+    const bool hadData = hasData();
+    replaceRide(load);
     changeLibrary([&](ClipLibrary &lib) {
         lib.autoSyncResult.reset();
         if (load.setsRideStartUtc)
@@ -369,10 +374,7 @@ void Workspace::loadSampleRide()
             if (request == m_rideRequest) {
                 // The sample button keeps the ride's start time and the Auto Sync result.
                 const bool hadData = hasData();
-                m_ride = load.ride;
-                m_dataFileName = load.name;
-                m_stats = m_ride.empty() ? std::nullopt : std::optional<RideStats>(computeRideStats(m_ride));
-                emit rideChanged();
+                replaceRide(load);
                 if (hadData != hasData())
                     emit availabilityChanged();
             }

@@ -206,6 +206,8 @@ signals:
     void idle();
 
 private:
+    // The ride, its name and its statistics, without touching the ride's start time.
+    void replaceRide(const RideLoad &load);
     // Applies a change of the clip library and announces exactly what moved.
     template <typename Change>
     void changeLibrary(Change &&change);

@@ -13,7 +13,6 @@ namespace gf::ffmpeg {
 
 namespace {
 
-
 int interruptRequested(void *opaque)
 {
     const auto *interrupter = static_cast<const Interrupter *>(opaque);
