@@ -271,11 +271,7 @@ Result<std::unique_ptr<FrameSource>> FrameSource::open(const QString &path)
     if (p.info.width <= 0 || p.info.height <= 0)
         return R::failure(QStringLiteral("%1 does not say its frame size").arg(QFileInfo(path).fileName()));
     p.stream = p.format->streams[p.streamIndex];
-    // Only the picture is decoded here: the demuxer may drop every other stream's packets.
-    for (unsigned i = 0; i < p.format->nb_streams; ++i) {
-        if (int(i) != p.streamIndex)
-            p.format->streams[i]->discard = AVDISCARD_ALL;
-    }
+    discardOtherStreams(p.format.get(), p.streamIndex);
     auto decoder = openDecoder(p.stream, 0);
     if (!decoder)
         return R::failure(decoder.error());

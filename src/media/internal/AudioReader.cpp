@@ -160,10 +160,7 @@ Result<std::unique_ptr<AudioReader>> AudioReader::open(const QString &path, int 
     if (p.streamIndex < 0)
         return std::unique_ptr<AudioReader>();
     p.stream = p.format->streams[p.streamIndex];
-    for (unsigned i = 0; i < p.format->nb_streams; ++i) {
-        if (int(i) != p.streamIndex)
-            p.format->streams[i]->discard = AVDISCARD_ALL;
-    }
+    discardOtherStreams(p.format.get(), p.streamIndex);
     auto decoder = openDecoder(p.stream, 1);
     if (!decoder)
         return R::failure(decoder.error());

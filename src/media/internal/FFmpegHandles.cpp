@@ -115,6 +115,14 @@ Result<InputFormatPtr> openInput(const QString &path, Interrupter *interrupter, 
     return format;
 }
 
+void discardOtherStreams(AVFormatContext *format, int keep)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (int(i) != keep)
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+}
+
 Result<CodecContextPtr> openDecoder(const AVStream *stream, int threads)
 {
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);

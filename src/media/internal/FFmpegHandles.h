@@ -87,6 +87,9 @@ private:
 // `interrupter` may be null. The error says what went wrong in FFmpeg's words.
 Result<InputFormatPtr> openInput(const QString &path, Interrupter *interrupter, bool readStreamInfo = true);
 
+// Lets the demuxer drop the packets of every stream but `keep`: only that one is decoded.
+void discardOtherStreams(AVFormatContext *format, int keep);
+
 // Opens a decoder for the stream; threads 0 lets FFmpeg choose.
 Result<CodecContextPtr> openDecoder(const AVStream *stream, int threads);
 
